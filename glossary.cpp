@@ -1,0 +1,79 @@
+#include "glossary.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t flushAt = size_t{1} << 20;
+
+// An entry with fewer than two language sets reads the missing ones as empty, so every
+// entry gives exactly one row.
+const LangSet& langSetAt(const TermEntry& entry, size_t index) {
+  static const LangSet empty;
+  return index < entry.LangSets.size() ? entry.LangSets[index] : empty;
+}
+
+FileOutcome writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return {errno};
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+} // namespace
+
+void appendRow(std::string& out, const TermEntry& entry) {
+  const LangSet& source = langSetAt(entry, 0);
+  const LangSet& target = langSetAt(entry, 1);
+  const TermGrp& sourceGroup = source.Ntg.TermGroup;
+  out += sourceGroup.Term;
+  out += '\t';
+  out += sourceGroup.TermNote;
+  out += '\t';
+  out += source.DGrp.Description;
+  out += '\t';
+  out += target.Ntg.TermGroup.Term;
+  out += '\n';
+}
+
+FileOutcome createGlossary(const char* path, GlossaryFile& file) {
+  file.Descriptor = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file.Descriptor < 0)
+    return {errno};
+  file.Pending.reserve(flushAt + 4096);
+  return {};
+}
+
+FileOutcome writeRow(GlossaryFile& file, const TermEntry& entry) {
+  try {
+    appendRow(file.Pending, entry);
+  } catch (const std::bad_alloc&) {
+    return {ENOMEM};
+  }
+  if (file.Pending.size() < flushAt)
+    return {};
+  return flushGlossary(file);
+}
+
+FileOutcome flushGlossary(GlossaryFile& file) {
+  const FileOutcome written = writeAll(file.Descriptor, file.Pending);
+  file.Pending.clear();
+  return written;
+}
+
+FileOutcome closeGlossary(GlossaryFile& file) {
+  const int fd = file.Descriptor;
+  file.Descriptor = -1;
+  file.Pending.clear();
+  // Linux releases the descriptor even when close fails, so it is never retried.
+  return {::close(fd) == 0 ? 0 : errno};
+}

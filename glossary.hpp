@@ -1,0 +1,32 @@
+#pragma once
+
+#include "termbase.hpp"
+
+#include <string>
+
+// The glossary file being written: its descriptor, and rows not yet written out to it.
+struct GlossaryFile {
+  int Descriptor = -1;
+  std::string Pending;
+};
+
+// The outcome of a file operation: the errno of the first failure, 0 when it succeeded.
+struct FileOutcome {
+  int error = 0;
+};
+
+// Appends the glossary row of entry to out: source term, source term note, source
+// definition and target term, each followed by a tab but the last, then LF.
+void appendRow(std::string& out, const TermEntry& entry);
+
+// Creates path, or truncates it when it exists, with permission bits 0666 less the umask.
+FileOutcome createGlossary(const char* path, GlossaryFile& file);
+
+// Adds the row of entry to file, writing the pending rows out once about 1 MiB has gathered.
+FileOutcome writeRow(GlossaryFile& file, const TermEntry& entry);
+
+// Writes out the pending rows.
+FileOutcome flushGlossary(GlossaryFile& file);
+
+// Closes file; rows still pending are dropped, so flush first.
+FileOutcome closeGlossary(GlossaryFile& file);

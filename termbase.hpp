@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The name of the element a record was read from. Elements are matched by their local name
+// and namespaces are not resolved, so Space stays empty; both views point at static text.
+struct ElementName {
+  std::string_view Space;
+  std::string_view Local;
+};
+
+struct TermGrp {
+  ElementName XMLName;
+  std::string Term;
+  std::string TermNote;
+};
+
+struct NTig {
+  ElementName XMLName;
+  TermGrp TermGroup;
+};
+
+struct DescripGrp {
+  ElementName XMLName;
+  std::string Description;
+};
+
+struct LangSet {
+  ElementName XMLName;
+  std::string Lang;
+  DescripGrp DGrp;
+  NTig Ntg;
+};
+
+struct TermEntry {
+  ElementName XMLName;
+  std::string Id;
+  std::vector<LangSet> LangSets;
+};
+
+struct Body {
+  ElementName XMLName;
+  std::vector<TermEntry> TermEntries;
+};
+
+struct Text {
+  ElementName XMLName;
+  Body MartifBody;
+};
+
+struct Martif {
+  ElementName XMLName;
+  std::string Type;
+  std::string XMLLang;
+  std::string MartifHeader;
+  Text MartifText;
+};
+
+// Where and why reading stopped. line and column are 1-based and count from the start of the
+// buffer (columns in characters); both are 0 when ok.
+struct ReadOutcome {
+  bool ok = true;
+  unsigned long line = 0;
+  unsigned long column = 0;
+  std::string message;
+};
+
+// Reads the term base document in data into martif, which must be empty. On failure martif
+// keeps every term entry completed before the point of failure, and nothing after it.
+ReadOutcome readMartif(std::string_view data, Martif& martif);
