@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# usage: bench/run.sh [N_ENTRIES] [REPEATS]   (default 400000 entries, about 300 MB; 5 repeats)
+# Times floor (read + scan), expat_only (read + bare expat parse) and
+# tbx2glossary on one generated term base, then checks tbx2glossary's output.
+source "$(dirname "$0")/common.sh"
+N=${1:-400000}
+REPEATS=${2:-5}
+
+build_all
+dir=$(base_dir "$N")
+run=$(run_dir "$dir")
+python3 "$BENCH/timeit.py" "$ROOT/build-bench/measure" "$run" "$REPEATS" \
+    floor="$ROOT/build-bench/floor" expat_only="$ROOT/build-bench/expat_only" tbx2glossary="$MAIN"
+check_output "$dir"
+
+# Which output system calls those are, when strace is installed.
+if command -v strace >/dev/null; then
+    (cd "$run" && strace -f -c -e trace=write,writev,pwrite64,pwritev,pwritev2 "$MAIN" 2>&1 >/dev/null)
+fi
