@@ -16,4 +16,5 @@ check_output "$dir"
 # Which output system calls those are, when strace is installed.
 if command -v strace >/dev/null; then
     (cd "$run" && strace -f -c -e trace=write,writev,pwrite64,pwritev,pwritev2 "$MAIN" 2>&1 >/dev/null)
+    echo
 fi
