@@ -1,1 +1,148 @@
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void spit(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built program the way a person does: in a directory, from a shell.
+class ProgramRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char base[] = "/tmp/run_test.XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    root = base;
+    dir = root / "work";
+    fs::create_directory(dir);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  Outcome run(const std::string& args = "") {
+    const std::string cmd = "cd '" + dir.string() + "' && umask 022 && '" TBX2GLOSSARY_PATH "' " +
+                            args + " >'" + (root / "stdout").string() + "' 2>'" +
+                            (root / "stderr").string() + "' </dev/null";
+    const int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(root / "stdout"), slurp(root / "stderr")};
+  }
+
+  fs::path root;
+  fs::path dir;
+};
+
+const fs::path examples = EXAMPLES_DIR;
+
+TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
+  fs::copy_file(examples / "MicrosoftTermCollection.tbx", dir / "MicrosoftTermCollection.tbx");
+  const Outcome first = run();
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, "Converting...\nConverted...\n");
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
+  // A new file gets 0666 less the umask.
+  EXPECT_EQ(fs::status(dir / "out.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+
+  const Outcome second = run("--help -o other.txt MicrosoftTermCollection.tbx");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, first.out);
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
+  EXPECT_FALSE(fs::exists(dir / "other.txt"));
+}
+
+struct FailureCase {
+  const char* name;
+  std::function<void(const fs::path&)> setUp;
+  const char* message; // after the date and time
+  std::function<void(const fs::path&)> check;
+};
+
+TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
+  const std::string fiveEntries =
+      "<martif><text><body>"
+      "<termEntry><langSet><ntig><termGrp><term>a</term></termGrp></ntig></langSet></termEntry>"
+      "<termEntry><langSet><ntig><termGrp><term>b</termX>";
+  const auto input = [](const std::string& bytes) {
+    return [bytes](const fs::path& d) { spit(d / "MicrosoftTermCollection.tbx", bytes); };
+  };
+  const auto outTxtHolds = [](const std::string& bytes) {
+    return [bytes](const fs::path& d) { EXPECT_EQ(slurp(d / "out.txt"), bytes); };
+  };
+  const FailureCase cases[] = {
+      {"missing input leaves out.txt alone", [](const fs::path& d) { spit(d / "out.txt", "keep"); },
+       "open MicrosoftTermCollection.tbx: No such file or directory", outTxtHolds("keep")},
+      {"input is a directory",
+       [](const fs::path& d) { fs::create_directory(d / "MicrosoftTermCollection.tbx"); },
+       "open MicrosoftTermCollection.tbx: Is a directory",
+       [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "out.txt")); }},
+      {"out.txt is a directory",
+       [&](const fs::path& d) {
+         input("<martif/>")(d);
+         fs::create_directory(d / "out.txt");
+       },
+       "open out.txt: Is a directory",
+       [](const fs::path& d) { EXPECT_TRUE(fs::is_directory(d / "out.txt")); }},
+      {"writing out.txt fails",
+       [&](const fs::path& d) {
+         spit(d / "MicrosoftTermCollection.tbx", slurp(examples / "MicrosoftTermCollection.tbx"));
+         fs::create_symlink("/dev/full", d / "out.txt");
+       },
+       "write out.txt: No space left on device", nullptr},
+      {"malformed input keeps the rows of completed entries",
+       [&](const fs::path& d) {
+         input(fiveEntries)(d);
+         spit(d / "out.txt", "old content that must go");
+       },
+       "MicrosoftTermCollection.tbx:1:153: mismatched end tag: expected </term>",
+       outTxtHolds("a\t\t\t\n")},
+      {"wrong root", input("<?xml version=\"1.0\"?>\n<tbx type=\"TBX-Basic\"/>"),
+       "MicrosoftTermCollection.tbx:2:1: root element is <tbx>, expected <martif>",
+       outTxtHolds("")},
+      {"empty input", input(""),
+       "MicrosoftTermCollection.tbx:1:1: the file is empty: expected a term base with root "
+       "element <martif>",
+       outTxtHolds("")},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    c.setUp(dir);
+    const Outcome r = run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Converting...\n");
+    const std::regex line(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} (.*)\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.err, m, line)) << r.err;
+    EXPECT_EQ(m[1].str(), c.message);
+    if (c.check)
+      c.check(dir);
+  }
+}
+
+} // namespace

@@ -1,1 +1,217 @@
+#include "glossary.hpp"
+#include "termbase.hpp"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Reading {
+  ReadOutcome outcome;
+  Martif martif;
+  std::string rows;
+};
+
+Reading readRows(std::string_view xml) {
+  Reading r;
+  r.outcome = readMartif(xml, r.martif);
+  for (const TermEntry& entry : r.martif.MartifText.MartifBody.TermEntries)
+    appendRow(r.rows, entry);
+  return r;
+}
+
+// A term base around the given body content.
+std::string inBody(const std::string& entries) {
+  return "<martif><text><body>" + entries + "</body></text></martif>";
+}
+
+// A language set holding a term (and a note and a definition when given).
+std::string langSet(const std::string& term, const std::string& note = "",
+                    const std::string& definition = "") {
+  std::string s = "<langSet>";
+  if (!definition.empty())
+    s += "<descripGrp><descrip>" + definition + "</descrip></descripGrp>";
+  s += "<ntig><termGrp><term>" + term + "</term>";
+  if (!note.empty())
+    s += "<termNote>" + note + "</termNote>";
+  return s + "</termGrp></ntig></langSet>";
+}
+
+std::string entry(const std::string& source, const std::string& target) {
+  return "<termEntry>" + langSet(source) + langSet(target) + "</termEntry>";
+}
+
+TEST(ReadMartif, ReadsEveryFieldOfTheTree) {
+  const Reading r =
+      readRows(R"(<martif type="TBX" xml:lang="en-US">)"
+               R"(<martifHeader>head<fileDesc>x</fileDesc></martifHeader><text><body>)"
+               R"(<termEntry id="e1"><langSet xml:lang="en">)"
+               R"(<descripGrp><descrip>def</descrip></descripGrp>)"
+               R"(<ntig><termGrp><term>cat</term><termNote>Noun</termNote>)"
+               R"(</termGrp></ntig></langSet><langSet xml:lang="de">)"
+               R"(<ntig><termGrp><term>Katze</term></termGrp></ntig></langSet>)"
+               R"(</termEntry></body></text></martif>)");
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.message;
+  const Martif& m = r.martif;
+  EXPECT_EQ(m.XMLName.Local, "martif");
+  EXPECT_EQ(m.Type, "TBX");
+  EXPECT_EQ(m.XMLLang, "en-US");
+  EXPECT_EQ(m.MartifHeader, "head");
+  ASSERT_EQ(m.MartifText.MartifBody.TermEntries.size(), 1u);
+  const TermEntry& e = m.MartifText.MartifBody.TermEntries[0];
+  EXPECT_EQ(e.Id, "e1");
+  ASSERT_EQ(e.LangSets.size(), 2u);
+  EXPECT_EQ(e.LangSets[0].Lang, "en");
+  EXPECT_EQ(e.LangSets[0].DGrp.Description, "def");
+  EXPECT_EQ(e.LangSets[0].Ntg.TermGroup.Term, "cat");
+  EXPECT_EQ(e.LangSets[0].Ntg.TermGroup.TermNote, "Noun");
+  EXPECT_EQ(e.LangSets[1].Lang, "de");
+  EXPECT_EQ(e.LangSets[1].Ntg.TermGroup.Term, "Katze");
+  EXPECT_EQ(r.rows, "cat\tNoun\tdef\tKatze\n");
+}
+
+struct Case {
+  const char* name;
+  std::string xml;
+  const char* rows;
+};
+
+// Documents that read without failure, and the glossary rows they give.
+TEST(ReadMartif, ReadingRules) {
+  const Case cases[] = {
+      {"no term entries", "<martif/>", ""},
+      {"prefixed root and entry",
+       R"(<m:martif xmlns:m="urn:x"><m:text><body><t:termEntry>)" + langSet("a") + langSet("b") +
+           "</t:termEntry></body></m:text></m:martif>",
+       "a\t\t\tb\n"},
+      {"names compare with letter case", inBody("<TermEntry>" + langSet("a") + "</TermEntry>"), ""},
+      {"an entry counts only directly inside body",
+       "<martif><text><termEntry>" + langSet("a") + "</termEntry><body><x>" + entry("b", "c") +
+           "</x></body></text></martif>",
+       ""},
+      {"unknown elements are skipped with their content",
+       inBody("<termEntry><note><langSet><ntig><termGrp><term>no</term></termGrp></ntig></langSet>"
+              "</note>" +
+              langSet("a") + langSet("b") + "</termEntry>"),
+       "a\t\t\tb\n"},
+      {"term outside ntig is not read",
+       inBody("<termEntry><langSet><tig><term>a</term></tig></langSet>" + langSet("b") +
+              "</termEntry>"),
+       "\t\t\tb\n"},
+      {"second ntig replaces the term and keeps the note it lacks",
+       inBody("<termEntry><langSet><ntig><termGrp><term>one</term><termNote>N</termNote>"
+              "</termGrp></ntig><ntig><termGrp><term>two</term></termGrp></ntig></langSet>"
+              "</termEntry>"),
+       "two\tN\t\t\n"},
+      {"the last occurrence of a string element wins, even empty",
+       inBody("<termEntry><langSet><ntig><termGrp><term>a</term><term/></termGrp></ntig>"
+              "</langSet></termEntry>"),
+       "\t\t\t\n"},
+      {"a second body and text add their entries after the first",
+       "<martif><text><body>" + entry("a", "b") + "</body><body>" + entry("c", "d") +
+           "</body></text><text><body>" + entry("e", "f") + "</body></text></martif>",
+       "a\t\t\tb\nc\t\t\td\ne\t\t\tf\n"},
+      {"predefined entities and character references",
+       inBody(entry("&lt;&gt;&amp;&apos;&quot;", "&#233;&#xE9;&#x1F600;")),
+       "<>&'\"\t\t\t\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\n"},
+      {"CDATA is kept as it stands", inBody(entry("a<![CDATA[&amp;<b>]]>c", "x")),
+       "a&amp;<b>c\t\t\tx\n"},
+      {"line ends become LF, a CR reference stays",
+       inBody("<termEntry>" + langSet("t", "", "a\r\nb\rc\nd&#13;") + "</termEntry>"),
+       "t\t\ta\nb\nc\nd\r\t\n"},
+      {"text of inline children, comments and PIs is left out",
+       inBody(entry("a<hi>b</hi>c<!--d-->e<?p f?>g", "x")), "aceg\t\t\tx\n"},
+      {"whitespace is not trimmed, tabs and LF pass unchanged", inBody(entry("  a\tb\n ", "")),
+       "  a\tb\n \t\t\t\n"},
+      {"position decides source and target; a third set is not written",
+       inBody("<termEntry><langSet xml:lang=\"de\"><ntig><termGrp><term>Katze</term></termGrp>"
+              "</ntig></langSet>" +
+              langSet("cat") + langSet("chat") + "</termEntry>"),
+       "Katze\t\t\tcat\n"},
+      {"missing language sets read as empty",
+       inBody("<termEntry/><termEntry>" + langSet("a") + "</termEntry>"), "\t\t\t\na\t\t\t\n"},
+      {"prolog is passed over",
+       "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8' standalone='yes'?>\r\n"
+       "stray text <!-- <martif> --> < <?pi <x>?>\n"
+       "<!DOCTYPE martif SYSTEM \"x.dtd\" [<!ENTITY e \"]>\"> <!-- ]> --> <?p ]>?>]>\n" +
+           inBody(entry("a", "b")),
+       "a\t\t\tb\n"},
+      {"what follows the root is not read", inBody(entry("a", "b")) + "<x></y>&bad; \xFF<",
+       "a\t\t\tb\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reading r = readRows(c.xml);
+    EXPECT_TRUE(r.outcome.ok) << r.outcome.message;
+    EXPECT_EQ(r.rows, c.rows);
+  }
+}
+
+struct FailureCase {
+  const char* name;
+  std::string xml;
+  const char* rows; // of the entries that survive the failure
+  unsigned long line;
+  unsigned long column;
+  const char* message;
+};
+
+TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
+  const std::string four = entry("1", "a") + entry("2", "b") + entry("3", "c") + entry("4", "d");
+  const char* fourRows = "1\t\t\ta\n2\t\t\tb\n3\t\t\tc\n4\t\t\td\n";
+  // Column of the fifth entry's start tag in inBody(four + ...).
+  const unsigned long fifth = inBody("").find("</body>") + four.size() + 1;
+  const std::string openTerm = "<termEntry><langSet><ntig><termGrp><term>";
+  const FailureCase cases[] = {
+      {"empty buffer", "", "", 1, 1, "the file is empty"},
+      {"only a prolog", "<?xml version=\"1.0\"?>\n<!-- c -->\n", "", 3, 1, "no root element"},
+      {"encoding other than UTF-8", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + four, "", 1,
+       31, "unsupported encoding \"ISO-8859-1\": only UTF-8 is read"},
+      {"version other than 1.0", "<?xml version=\"1.1\"?>" + inBody(four), "", 1, 16,
+       "unsupported XML version \"1.1\""},
+      {"UTF-16 with byte-order mark", std::string("\xFF\xFE<\0m\0", 6), "", 1, 1,
+       "the file is UTF-16"},
+      {"UTF-16 without byte-order mark", std::string("<\0?\0x\0", 6), "", 1, 1,
+       "the file is UTF-16"},
+      {"wrong root", "<?xml version=\"1.0\"?>\n<tbx>" + inBody(four) + "</tbx>", "", 2, 1,
+       "root element is <tbx>, expected <martif>"},
+      {"mismatched end tag in the fifth entry", inBody(four + openTerm + "e</termX>"), fourRows, 1,
+       fifth + openTerm.size() + 3, "mismatched end tag: expected </term>"},
+      {"cut short inside an entry", "<martif><text><body>" + four + openTerm + "e", fourRows, 1,
+       fifth + openTerm.size() + 1, "the document ends before the end tag </term>"},
+      {"cut short inside a tag", "<martif><text", "", 1, 9, "ends inside unfinished markup"},
+      {"entity declared in the DTD is not expanded",
+       "<!DOCTYPE martif [<!ENTITY e \"x\">]>\n" + inBody("<termEntry>&e;</termEntry>"), "", 2, 32,
+       "undefined entity reference"},
+      {"reference to a character XML forbids", inBody(four + entry("&#0;", "x")), fourRows, 1,
+       fifth + openTerm.size(), "character reference to a character that XML does not allow"},
+      {"invalid UTF-8", inBody(four + entry("\xC3\x28", "x")), fourRows, 1, fifth + openTerm.size(),
+       "invalid UTF-8 byte sequence"},
+      {"unquoted attribute", inBody("<termEntry id=1/>"), "", 1, 35, "not well-formed"},
+      {"duplicate attribute", inBody("<termEntry id='1' id='2'/>"), "", 1, 39,
+       "duplicate attribute"},
+      {"line and column count from the start of the file",
+       "<?xml version=\"1.0\"?>\r\n<!--\r\n-->\n  <martif>\n  \xC3\xA4\xE2\x82\xAC</x>", "", 5, 7,
+       "mismatched end tag: expected </martif>"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reading r = readRows(c.xml);
+    EXPECT_FALSE(r.outcome.ok);
+    EXPECT_EQ(r.rows, c.rows);
+    EXPECT_EQ(r.outcome.line, c.line);
+    EXPECT_EQ(r.outcome.column, c.column);
+    EXPECT_NE(r.outcome.message.find(c.message), std::string::npos) << r.outcome.message;
+  }
+}
+
+// A failure before the root leaves every field empty, not only the entries.
+TEST(ReadMartif, FailureBeforeTheRootLeavesMartifEmpty) {
+  const Reading r = readRows("<?xml version=\"1.0\" encoding=\"latin1\"?><martif type=\"TBX\"/>");
+  EXPECT_FALSE(r.outcome.ok);
+  EXPECT_TRUE(r.martif.Type.empty());
+  EXPECT_TRUE(r.martif.XMLName.Local.empty());
+}
+
+} // namespace
