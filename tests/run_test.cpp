@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -54,6 +54,17 @@ protected:
 };
 
 const fs::path examples = EXAMPLES_DIR;
+
+// The message of a log line "YYYY/MM/DD hh:mm:ss message\n", or "<not a log line>".
+std::string logMessage(const std::string& line) {
+  const std::string shape = "dddd/dd/dd dd:dd:dd ";
+  if (line.size() <= shape.size() || line.back() != '\n' || line.find('\n') != line.size() - 1)
+    return "<not a log line>";
+  for (size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != shape[i])
+      return "<not a log line>";
+  return line.substr(shape.size(), line.size() - shape.size() - 1);
+}
 
 TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
   fs::copy_file(examples / "MicrosoftTermCollection.tbx", dir / "MicrosoftTermCollection.tbx");
@@ -136,10 +147,7 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
     const Outcome r = run();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Converting...\n");
-    const std::regex line(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} (.*)\n)");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(r.err, m, line)) << r.err;
-    EXPECT_EQ(m[1].str(), c.message);
+    EXPECT_EQ(logMessage(r.err), c.message) << r.err;
     if (c.check)
       c.check(dir);
   }
