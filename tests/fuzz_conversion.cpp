@@ -1,0 +1,244 @@
+// libFuzzer target for the whole conversion in memory: bytes in, readMartif, the glossary rows
+// and the outcome. Besides what the sanitizers catch, it aborts when
+//  - an outcome is malformed: ok with a position or message, or a failure without a short
+//    one-line message in UTF-8 or with a position outside the input;
+//  - a row holds bytes that are not UTF-8 or a character that XML does not allow;
+//  - reading a prefix of the input keeps anything but a prefix of the entries read from the
+//    whole input;
+//  - an entry is kept before its end tag is complete: the shortest prefix that keeps the k-th
+//    entry must end with a termEntry end tag (or empty-element tag), and reading it must fail
+//    only at its very end, where the document is cut short;
+//  - on success, the shortest prefix that reads without failure does not end with the root's
+//    end tag, or bytes appended after that tag change the rows or the outcome.
+
+#include "glossary.hpp"
+#include "termbase.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Conversion {
+  ReadOutcome outcome;
+  std::vector<std::string> rows;
+};
+
+void require(bool condition, const char* what, std::string_view input) {
+  if (condition)
+    return;
+  std::fprintf(stderr, "fuzz_conversion: %s (input of %zu bytes)\n", what, input.size());
+  std::abort();
+}
+
+// Converts a copy of bytes of exactly its size, so that a read past the end is caught.
+Conversion convert(std::string_view bytes) {
+  const std::unique_ptr<char[]> copy(new char[bytes.size()]);
+  if (!bytes.empty())
+    std::memcpy(copy.get(), bytes.data(), bytes.size());
+  Martif martif;
+  Conversion c;
+  c.outcome = readMartif(std::string_view(copy.get(), bytes.size()), martif);
+  for (const TermEntry& entry : martif.MartifText.MartifBody.TermEntries)
+    appendRow(c.rows.emplace_back(), entry);
+  return c;
+}
+
+// The code point of the UTF-8 sequence at text[i], advancing i past it; -1 when the bytes
+// there are not UTF-8.
+long decode(std::string_view text, size_t& i) {
+  const auto byte = [&](size_t k) -> unsigned {
+    return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+  };
+  const unsigned c = byte(i);
+  size_t n;
+  unsigned long cp;
+  if (c < 0x80)
+    n = 0, cp = c;
+  else if (c >= 0xC2 && c <= 0xDF)
+    n = 1, cp = c & 0x1F;
+  else if (c >= 0xE0 && c <= 0xEF)
+    n = 2, cp = c & 0x0F;
+  else if (c >= 0xF0 && c <= 0xF4)
+    n = 3, cp = c & 0x07;
+  else
+    return -1;
+  for (size_t k = 1; k <= n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80)
+      return -1;
+    cp = cp << 6 | (byte(i + k) & 0x3F);
+  }
+  static constexpr unsigned long least[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    return -1;
+  i += n + 1;
+  return static_cast<long>(cp);
+}
+
+bool xmlChar(long cp) {
+  return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+         (cp >= 0xE000 && cp <= 0xFFFD) || (cp >= 0x10000 && cp <= 0x10FFFF);
+}
+
+bool onlyXmlChars(std::string_view text) {
+  for (size_t i = 0; i < text.size();)
+    if (!xmlChar(decode(text, i)))
+      return false;
+  return true;
+}
+
+struct Position {
+  unsigned long line = 1;
+  unsigned long column = 1;
+};
+
+// The position just past the last byte of text, counted as the reader counts: a leading
+// byte-order mark takes no column, CR LF, CR and LF each end a line, and columns count
+// characters (bytes that do not continue a UTF-8 sequence). Also gives the longest line in
+// bytes, which bounds every column.
+Position endOf(std::string_view text, size_t* longest = nullptr) {
+  Position pos;
+  size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  size_t lineBytes = 0, most = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+        ++i;
+      ++pos.line;
+      pos.column = 1;
+      most = std::max(most, lineBytes);
+      lineBytes = 0;
+    } else {
+      ++lineBytes;
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+        ++pos.column;
+    }
+  }
+  if (longest)
+    *longest = std::max(most, lineBytes);
+  return pos;
+}
+
+void checkOutcome(const Conversion& c, std::string_view input) {
+  const ReadOutcome& o = c.outcome;
+  if (o.ok) {
+    require(o.line == 0 && o.column == 0 && o.message.empty(), "ok with a position or message",
+            input);
+  } else {
+    require(!o.message.empty() && o.message.size() < 300 && onlyXmlChars(o.message) &&
+                o.message.find_first_of("\t\r\n") == std::string::npos,
+            "failure without a short one-line message in UTF-8", input);
+    size_t longest = 0;
+    const Position end = endOf(input, &longest);
+    require(o.line >= 1 && o.line <= end.line && o.column >= 1 && o.column <= longest + 1,
+            "failure position outside the input", input);
+  }
+  for (const std::string& row : c.rows)
+    require(onlyXmlChars(row), "a row holds a character XML does not allow, or not UTF-8", input);
+}
+
+bool isPrefixOf(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+  return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+// Whether text ends with an end tag or empty-element tag whose local name is local.
+bool endsWithTagOf(std::string_view text, std::string_view local) {
+  if (text.empty() || text.back() != '>')
+    return false;
+  // Attribute values hold no '<', so the last one opens the tag.
+  const size_t open = text.rfind('<');
+  if (open == std::string_view::npos || open + 2 > text.size() - 1)
+    return false;
+  std::string_view tag = text.substr(open + 1, text.size() - open - 2);
+  const bool endTag = tag.front() == '/';
+  const bool emptyTag = tag.back() == '/';
+  if (endTag == emptyTag)
+    return false;
+  if (endTag)
+    tag.remove_prefix(1);
+  const std::string_view name = tag.substr(0, tag.find_first_of(" \t\r\n/"));
+  const size_t colon = name.rfind(':');
+  return (colon == std::string_view::npos ? name : name.substr(colon + 1)) == local;
+}
+
+// The shortest prefix length of input for which holds(convert(prefix)), given that it holds
+// for the whole input and, once it holds, for every longer prefix. Each conversion is checked
+// and must keep a prefix of whole's entries.
+template <typename Holds>
+size_t shortestPrefix(std::string_view input, const Conversion& whole, Holds holds) {
+  size_t lo = 0, hi = input.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    const std::string_view prefix = input.substr(0, mid);
+    const Conversion c = convert(prefix);
+    checkOutcome(c, prefix);
+    require(isPrefixOf(c.rows, whole.rows), "a prefix of the input changes the rows", prefix);
+    if (holds(c))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+// The k-th entry (1-based) is kept once its end tag is complete, and not before.
+void checkEntryEnd(std::string_view input, const Conversion& whole, size_t k) {
+  const size_t cut =
+      shortestPrefix(input, whole, [k](const Conversion& c) { return c.rows.size() >= k; });
+  const std::string_view prefix = input.substr(0, cut);
+  require(endsWithTagOf(prefix, "termEntry"), "an entry is kept before its end tag is complete",
+          input);
+  // Cut right after the entry, the document ends early: there, and nowhere before.
+  const Conversion c = convert(prefix);
+  const Position end = endOf(prefix);
+  require(!c.outcome.ok && c.outcome.line == end.line && c.outcome.column == end.column,
+          "an entry is kept though reading fails before its end", input);
+}
+
+// Bytes after the root's end tag are never read.
+void checkRootEnd(std::string_view input, const Conversion& whole) {
+  const size_t cut = shortestPrefix(input, whole, [](const Conversion& c) { return c.outcome.ok; });
+  const std::string_view prefix = input.substr(0, cut);
+  require(endsWithTagOf(prefix, "martif"), "reading succeeds before the root's end tag", input);
+  static constexpr char junk[] = "\xFF\xFE<\0&undefined;]]></martif></x><";
+  const std::string reversed(input.rbegin(), input.rend());
+  const std::string tails[] = {
+      std::string(input),
+      reversed,
+      std::string(junk, sizeof junk - 1),
+      "\x80",
+  };
+  for (const std::string& tail : tails) {
+    const std::string extended = std::string(prefix) + tail;
+    const Conversion c = convert(extended);
+    require(c.outcome.ok && c.rows == whole.rows, "bytes after the root's end tag are read",
+            extended);
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(bytes), size);
+  const Conversion whole = convert(input);
+  checkOutcome(whole, input);
+  const size_t n = whole.rows.size();
+  if (n > 0) {
+    checkEntryEnd(input, whole, n);
+    if (n > 1) {
+      checkEntryEnd(input, whole, 1);
+      checkEntryEnd(input, whole, 1 + size % n);
+    }
+  }
+  if (whole.outcome.ok)
+    checkRootEnd(input, whole);
+  return 0;
+}
