@@ -72,6 +72,31 @@ std::string_view localName(const XML_Char* name) {
   return colon ? colon + 1 : name;
 }
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+// name as a message may quote it: whole when short, else its first characters.
+std::string shownName(std::string_view name) {
+  constexpr size_t most = 60;
+  if (name.size() <= most)
+    return std::string(name);
+  size_t cut = most;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+    --cut;
+  return std::string(name.substr(0, cut)) + "...";
+}
+
+// What a root other than <martif> says about the file, and what to do about it.
+std::string wrongRoot(const XML_Char* name) {
+  const std::string_view local = localName(name);
+  const std::string message = "root element is <" + shownName(name) + ">, expected <martif>";
+  if (equalsIgnoringCase(local, "tbx"))
+    return message + ": a TBX 2019 (TBX v3) document? only TBX 2008 term bases (root <martif>) "
+                     "are read; export the term base as TBX 2008";
+  if (equalsIgnoringCase(local, "html"))
+    return message + ": an HTML page, not a term base; save the .tbx file itself";
+  return message + ": not a TBX term base";
+}
+
 const XML_Char* attribute(const XML_Char** atts, std::string_view name) {
   for (; *atts; atts += 2)
     if (name == atts[0])
@@ -112,7 +137,7 @@ void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** atts
     switch (r.place) {
     case Place::Root:
       if (local != "martif")
-        return fail(r, "root element is <" + std::string(name) + ">, expected <martif>");
+        return fail(r, wrongRoot(name));
       m.XMLName.Local = "martif";
       setAttribute(m.Type, atts, "type");
       setAttribute(m.XMLLang, atts, "xml:lang");
@@ -331,12 +356,12 @@ std::string describe(XML_Error code, std::string_view doc, size_t at) {
   case XML_ERROR_TAG_MISMATCH: {
     const std::vector<std::string> open = openElementsAt(doc, at);
     return open.empty() ? "mismatched end tag"
-                        : "mismatched end tag: expected </" + open.back() + ">";
+                        : "mismatched end tag: expected </" + shownName(open.back()) + ">";
   }
   case XML_ERROR_NO_ELEMENTS: {
     const std::vector<std::string> open = openElementsAt(doc, at);
     return open.empty() ? "the document ends before the root element closes"
-                        : "the document ends before the end tag </" + open.back() + ">";
+                        : "the document ends before the end tag </" + shownName(open.back()) + ">";
   }
   case XML_ERROR_INVALID_TOKEN:
     for (size_t i = at; i < doc.size() && i < at + 4; ++i)
@@ -413,6 +438,17 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   });
 }
 
+// value as a message may quote it: on one line, in printable ASCII and not too long.
+std::string printable(std::string_view value) {
+  constexpr size_t most = 40;
+  std::string shown;
+  for (const char c : value.substr(0, most))
+    shown += c >= ' ' && c <= '~' ? c : '?';
+  if (value.size() > most)
+    shown += "...";
+  return shown;
+}
+
 // Checks version and encoding of the XML declaration in data[begin, end). A declaration too
 // broken to read is passed over like the rest of the prolog.
 ReadOutcome checkDeclaration(std::string_view data, size_t begin, size_t end) {
@@ -440,10 +476,10 @@ ReadOutcome checkDeclaration(std::string_view data, size_t begin, size_t end) {
     const std::string_view value = data.substr(valueAt, close - valueAt);
     if (name == "version" && value != "1.0")
       return failAt(data, valueAt,
-                    "unsupported XML version \"" + std::string(value) + "\": only 1.0 is read");
+                    "unsupported XML version \"" + printable(value) + "\": only 1.0 is read");
     if (name == "encoding" && !equalsIgnoringCase(value, "UTF-8"))
       return failAt(data, valueAt,
-                    "unsupported encoding \"" + std::string(value) +
+                    "unsupported encoding \"" + printable(value) +
                         "\": only UTF-8 is read; save the file as UTF-8");
     i = close + 1;
   }

@@ -132,7 +132,9 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
        "MicrosoftTermCollection.tbx:1:153: mismatched end tag: expected </term>",
        outTxtHolds("a\t\t\t\n")},
       {"wrong root", input("<?xml version=\"1.0\"?>\n<tbx type=\"TBX-Basic\"/>"),
-       "MicrosoftTermCollection.tbx:2:1: root element is <tbx>, expected <martif>",
+       "MicrosoftTermCollection.tbx:2:1: root element is <tbx>, expected <martif>: a TBX 2019 "
+       "(TBX v3) document? only TBX 2008 term bases (root <martif>) are read; export the term "
+       "base as TBX 2008",
        outTxtHolds("")},
       {"empty input", input(""),
        "MicrosoftTermCollection.tbx:1:1: the file is empty: expected a term base with root "

@@ -163,6 +163,7 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
   // Column of the fifth entry's start tag in inBody(four + ...).
   const unsigned long fifth = inBody("").find("</body>") + four.size() + 1;
   const std::string openTerm = "<termEntry><langSet><ntig><termGrp><term>";
+  const std::string shortened = "mismatched end tag: expected </" + std::string(59, 'n') + "...>";
   const FailureCase cases[] = {
       {"empty buffer", "", "", 1, 1, "the file is empty"},
       {"only a prolog", "<?xml version=\"1.0\"?>\n<!-- c -->\n", "", 3, 1, "no root element"},
@@ -174,8 +175,23 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
        "the file is UTF-16"},
       {"UTF-16 without byte-order mark", std::string("<\0?\0x\0", 6), "", 1, 1,
        "the file is UTF-16"},
-      {"wrong root", "<?xml version=\"1.0\"?>\n<tbx>" + inBody(four) + "</tbx>", "", 2, 1,
-       "root element is <tbx>, expected <martif>"},
+      {"encoding value shown on one line",
+       "<?xml version=\"1.0\" encoding='utf-8\x14 x\n y\xC3\xA9'?>\n<martif/>", "", 1, 31,
+       "unsupported encoding \"utf-8? x? y??\": only UTF-8 is read; save the file as UTF-8"},
+      {"TBX 2019 document",
+       "<?xml version=\"1.0\"?>\n<tbx xmlns=\"urn:iso:std:iso:30042:ed-2\" type=\"TBX-Basic\">" +
+           inBody(four) + "</tbx>",
+       "", 2, 1,
+       "root element is <tbx>, expected <martif>: a TBX 2019 (TBX v3) document? only TBX 2008 "
+       "term bases (root <martif>) are read; export the term base as TBX 2008"},
+      {"HTML page",
+       "<!doctype html>\n<HTML lang=\"en\"><head><meta charset=\"utf-8\"><title>x</title>", "", 2,
+       1, "root element is <HTML>, expected <martif>: an HTML page, not a term base"},
+      {"other root", "<glossary><entry/></glossary>", "", 1, 1,
+       "root element is <glossary>, expected <martif>: not a TBX term base"},
+      {"a long element name is shortened, never inside a character",
+       "<martif><" + std::string(59, 'n') + "\xC3\xA9" + std::string(40, 'x') + "></martif>", "", 1,
+       113, shortened.c_str()},
       {"mismatched end tag in the fifth entry", inBody(four + openTerm + "e</termX>"), fourRows, 1,
        fifth + openTerm.size() + 3, "mismatched end tag: expected </term>"},
       {"cut short inside an entry", "<martif><text><body>" + four + openTerm + "e", fourRows, 1,
@@ -188,6 +204,10 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
        fifth + openTerm.size(), "character reference to a character that XML does not allow"},
       {"invalid UTF-8", inBody(four + entry("\xC3\x28", "x")), fourRows, 1, fifth + openTerm.size(),
        "invalid UTF-8 byte sequence"},
+      {"a name character XML forbids is valid UTF-8", inBody(four + "<termEntry><a\xC2\xB8/>"),
+       fourRows, 1, fifth + 13, "not well-formed: a character or markup that XML does not allow"},
+      {"a character XML forbids is valid UTF-8", inBody(four + entry("\xEF\xBF\xBE", "x")),
+       fourRows, 1, fifth + openTerm.size(), "not well-formed: a character or markup"},
       {"unquoted attribute", inBody("<termEntry id=1/>"), "", 1, 35, "not well-formed"},
       {"duplicate attribute", inBody("<termEntry id='1' id='2'/>"), "", 1, 39,
        "duplicate attribute"},
