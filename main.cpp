@@ -3,11 +3,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +40,35 @@ struct InputOutcome {
   int error = 0;
 };
 
-InputOutcome readInput(const char* path, std::string& data) {
+struct FreeBytes {
+  void operator()(char* bytes) const { std::free(bytes); }
+};
+
+// The bytes of the input file.
+struct Input {
+  std::unique_ptr<char, FreeBytes> bytes;
+  size_t size = 0;
+  size_t capacity = 0;
+};
+
+// Gives data room for capacity bytes, keeping what it holds. The buffer is aligned to and
+// asks for huge pages: on a term base of hundreds of MB, faulting in 4 KiB pages one by one
+// costs as much as parsing them. It is left uninitialised, since read() fills it.
+bool reserve(Input& data, size_t capacity) {
+  constexpr size_t hugePage = size_t{2} << 20;
+  capacity = (capacity + hugePage - 1) / hugePage * hugePage;
+  char* bytes = static_cast<char*>(std::aligned_alloc(hugePage, capacity));
+  if (!bytes)
+    return false;
+  ::madvise(bytes, capacity, MADV_HUGEPAGE);
+  if (data.size > 0)
+    std::memcpy(bytes, data.bytes.get(), data.size);
+  data.bytes.reset(bytes);
+  data.capacity = capacity;
+  return true;
+}
+
+InputOutcome readInput(const char* path, Input& data) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return {"open", errno};
@@ -48,27 +79,25 @@ InputOutcome readInput(const char* path, std::string& data) {
     return {"open", error};
   }
   InputOutcome outcome;
-  try {
-    // One byte more than the file's size, so that the read that finds the end needs no growth.
-    data.resize(S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 16);
-    size_t used = 0;
-    for (;;) {
-      if (used == data.size())
-        data.resize(data.size() * 2);
-      const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
-      if (n == 0)
-        break;
-      if (n < 0) {
-        if (errno == EINTR)
-          continue;
-        outcome = {"read", errno};
-        break;
-      }
-      used += static_cast<size_t>(n);
+  // One byte more than a regular file's size, so that the read that finds the end needs no
+  // growth; a file that grows meanwhile, or a pipe, doubles the buffer as needed.
+  size_t want = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : size_t{1} << 20;
+  for (;;) {
+    if (data.size == data.capacity && !reserve(data, want)) {
+      outcome = {"read", ENOMEM};
+      break;
     }
-    data.resize(used);
-  } catch (const std::bad_alloc&) {
-    outcome = {"read", ENOMEM};
+    const ssize_t n = ::read(fd, data.bytes.get() + data.size, data.capacity - data.size);
+    if (n == 0)
+      break;
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      outcome = {"read", errno};
+      break;
+    }
+    data.size += static_cast<size_t>(n);
+    want = data.capacity * 2;
   }
   ::close(fd);
   return outcome;
@@ -78,12 +107,12 @@ int run() {
   std::fputs("Converting...\n", stdout);
   std::fflush(stdout);
 
-  std::string data;
+  Input data;
   if (const InputOutcome input = readInput(inputName, data); input.step)
     return logFailure(input.step, inputName, input.error);
 
   Martif martif;
-  const ReadOutcome read = readMartif(data, martif);
+  const ReadOutcome read = readMartif({data.bytes.get(), data.size}, martif);
 
   // Rows of the entries read before a failure are still written, then the failure reported.
   GlossaryFile file;
