@@ -5,10 +5,10 @@
 #include <vector>
 
 // The name of the element a record was read from. Elements are matched by their local name
-// and namespaces are not resolved, so Space stays empty; both views point at static text.
+// and namespaces are not resolved, so the local name is all it holds: static text, since the
+// names are few and fixed, and a term base holds millions of records.
 struct ElementName {
-  std::string_view Space;
-  std::string_view Local;
+  const char* Local = "";
 };
 
 struct TermGrp {

@@ -54,7 +54,8 @@ TEST(ReadMartif, ReadsEveryFieldOfTheTree) {
                R"(</termEntry></body></text></martif>)");
   ASSERT_TRUE(r.outcome.ok) << r.outcome.message;
   const Martif& m = r.martif;
-  EXPECT_EQ(m.XMLName.Local, "martif");
+  EXPECT_STREQ(m.XMLName.Local, "martif");
+  EXPECT_STREQ(m.MartifText.MartifBody.XMLName.Local, "body");
   EXPECT_EQ(m.Type, "TBX");
   EXPECT_EQ(m.XMLLang, "en-US");
   EXPECT_EQ(m.MartifHeader, "head");
@@ -231,7 +232,7 @@ TEST(ReadMartif, FailureBeforeTheRootLeavesMartifEmpty) {
   const Reading r = readRows("<?xml version=\"1.0\" encoding=\"latin1\"?><martif type=\"TBX\"/>");
   EXPECT_FALSE(r.outcome.ok);
   EXPECT_TRUE(r.martif.Type.empty());
-  EXPECT_TRUE(r.martif.XMLName.Local.empty());
+  EXPECT_STREQ(r.martif.XMLName.Local, "");
 }
 
 } // namespace
