@@ -2,6 +2,7 @@
 #include "termbase.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,8 @@ struct InputOutcome {
   int error = 0;
 };
 
+constexpr size_t hugePage = size_t{2} << 20;
+
 struct FreeBytes {
   void operator()(char* bytes) const { std::free(bytes); }
 };
@@ -55,7 +58,6 @@ struct Input {
 // asks for huge pages: on a term base of hundreds of MB, faulting in 4 KiB pages one by one
 // costs as much as parsing them. It is left uninitialised, since read() fills it.
 bool reserve(Input& data, size_t capacity) {
-  constexpr size_t hugePage = size_t{2} << 20;
   capacity = (capacity + hugePage - 1) / hugePage * hugePage;
   char* bytes = static_cast<char*>(std::aligned_alloc(hugePage, capacity));
   if (!bytes)
@@ -111,8 +113,19 @@ int run() {
   if (const InputOutcome input = readInput(inputName, data); input.step)
     return logFailure(input.step, inputName, input.error);
 
+  // The tree grows as the input is parsed: giving back the input's pages behind the parser
+  // keeps the peak near the larger of the two rather than their sum.
   Martif martif;
-  const ReadOutcome read = readMartif({data.bytes.get(), data.size}, martif);
+  char* released = data.bytes.get();
+  const ReadOutcome read =
+      readMartif({data.bytes.get(), data.size}, martif, [&](std::string_view parsed) {
+        const auto tail = reinterpret_cast<uintptr_t>(parsed.data() + parsed.size());
+        char* const end = reinterpret_cast<char*>(tail & ~(hugePage - 1));
+        if (end > released) {
+          ::madvise(released, static_cast<size_t>(end - released), MADV_DONTNEED);
+          released = end;
+        }
+      });
 
   // Rows of the entries read before a failure are still written, then the failure reported.
   GlossaryFile file;

@@ -34,6 +34,10 @@ struct Reader {
   unsigned long skip = 0;
   bool inEntry = false;
   bool failed = false;
+  // The qualified names of the open elements, end to end, and where each ends: only an error
+  // message reads them, but by then the parsed input may be gone.
+  std::string openNames;
+  std::vector<size_t> openEnds;
   ReadOutcome failure;
 };
 
@@ -127,6 +131,12 @@ void enterField(Reader& r, std::string& field, Place parent) {
 
 void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** atts) {
   Reader& r = *static_cast<Reader*>(userData);
+  try {
+    r.openNames += name;
+    r.openEnds.push_back(r.openNames.size());
+  } catch (const std::bad_alloc&) {
+    return fail(r, "out of memory");
+  }
   if (r.skip != 0) {
     ++r.skip;
     return;
@@ -230,6 +240,8 @@ void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** atts
 
 void XMLCALL onEnd(void* userData, const XML_Char*) {
   Reader& r = *static_cast<Reader*>(userData);
+  r.openEnds.pop_back();
+  r.openNames.resize(r.openEnds.empty() ? 0 : r.openEnds.back());
   if (r.skip != 0) {
     --r.skip;
     return;
@@ -283,10 +295,12 @@ void XMLCALL onText(void* userData, const XML_Char* s, int len) {
 }
 
 // Feeds data to parser in slices: expat takes an int length, and a slice it can parse in
-// place spares it copying the document into a buffer of its own.
+// place spares it copying the document into a buffer of its own. Once expat is past a
+// slice, parsed hears of it: expat keeps its own copy of a token left unfinished.
 // A handler that stops the parser makes the current call fail with XML_ERROR_ABORTED.
-XML_Status parseAll(XML_Parser parser, std::string_view data) {
+XML_Status parseAll(XML_Parser parser, std::string_view data, const ParsedInput& parsed) {
   constexpr size_t slice = size_t{1} << 20;
+  const std::string_view all = data;
   for (;;) {
     const size_t n = std::min(data.size(), slice);
     const bool last = n == data.size();
@@ -295,27 +309,12 @@ XML_Status parseAll(XML_Parser parser, std::string_view data) {
     data.remove_prefix(n);
     if (last)
       return XML_STATUS_OK;
+    if (parsed) {
+      const XML_Index at = XML_GetCurrentByteIndex(parser);
+      const size_t done = all.size() - data.size();
+      parsed(all.substr(0, at < 0 ? 0 : std::min(done, static_cast<size_t>(at))));
+    }
   }
-}
-
-// The qualified names of the elements open at offset of the document starting at data.
-// Kept out of the main pass, which has no use for them: they only name what an error
-// message expects.
-std::vector<std::string> openElementsAt(std::string_view data, size_t offset) {
-  std::vector<std::string> names;
-  XML_Parser parser = XML_ParserCreate("UTF-8");
-  if (!parser)
-    return names;
-  XML_SetUserData(parser, &names);
-  XML_SetElementHandler(
-      parser,
-      [](void* ud, const XML_Char* name, const XML_Char**) {
-        static_cast<std::vector<std::string>*>(ud)->emplace_back(name);
-      },
-      [](void* ud, const XML_Char*) { static_cast<std::vector<std::string>*>(ud)->pop_back(); });
-  parseAll(parser, data.substr(0, offset));
-  XML_ParserFree(parser);
-  return names;
 }
 
 bool validUtf8At(std::string_view data, size_t i) {
@@ -351,18 +350,16 @@ bool validUtf8At(std::string_view data, size_t i) {
   return true;
 }
 
-std::string describe(XML_Error code, std::string_view doc, size_t at) {
+// What is wrong at offset at of doc, where innermost is the element open there.
+std::string describe(XML_Error code, std::string_view doc, size_t at, std::string_view innermost) {
   switch (code) {
-  case XML_ERROR_TAG_MISMATCH: {
-    const std::vector<std::string> open = openElementsAt(doc, at);
-    return open.empty() ? "mismatched end tag"
-                        : "mismatched end tag: expected </" + shownName(open.back()) + ">";
-  }
-  case XML_ERROR_NO_ELEMENTS: {
-    const std::vector<std::string> open = openElementsAt(doc, at);
-    return open.empty() ? "the document ends before the root element closes"
-                        : "the document ends before the end tag </" + shownName(open.back()) + ">";
-  }
+  case XML_ERROR_TAG_MISMATCH:
+    return innermost.empty() ? "mismatched end tag"
+                             : "mismatched end tag: expected </" + shownName(innermost) + ">";
+  case XML_ERROR_NO_ELEMENTS:
+    return innermost.empty()
+               ? "the document ends before the root element closes"
+               : "the document ends before the end tag </" + shownName(innermost) + ">";
   case XML_ERROR_INVALID_TOKEN:
     for (size_t i = at; i < doc.size() && i < at + 4; ++i)
       if (!validUtf8At(doc, i))
@@ -530,11 +527,13 @@ ReadOutcome findRoot(std::string_view data, size_t& root) {
 
 } // namespace
 
-ReadOutcome readMartif(std::string_view data, Martif& martif) {
+ReadOutcome readMartif(std::string_view data, Martif& martif, const ParsedInput& parsed) {
   size_t root = 0;
   if (ReadOutcome found = findRoot(data, root); !found.ok)
     return found;
   const std::string_view doc = data.substr(root);
+  // Found now: once parsed, the input before the failure may be gone.
+  const Position start = positionAt(data, root);
 
   Reader r;
   r.martif = &martif;
@@ -545,7 +544,7 @@ ReadOutcome readMartif(std::string_view data, Martif& martif) {
   XML_SetElementHandler(r.parser, onStart, onEnd);
   XML_SetCharacterDataHandler(r.parser, onText);
 
-  const XML_Status status = parseAll(r.parser, doc);
+  const XML_Status status = parseAll(r.parser, doc, parsed);
   ReadOutcome outcome;
   if (r.place == Place::Done) {
     // Stopped at the root's end tag.
@@ -557,7 +556,9 @@ ReadOutcome readMartif(std::string_view data, Martif& martif) {
     outcome.ok = false;
     outcome.line = XML_GetCurrentLineNumber(r.parser);
     outcome.column = XML_GetCurrentColumnNumber(r.parser) + 1;
-    outcome.message = describe(code, doc, at < 0 ? doc.size() : static_cast<size_t>(at));
+    const size_t innermost = r.openEnds.size() < 2 ? 0 : r.openEnds[r.openEnds.size() - 2];
+    outcome.message = describe(code, doc, at < 0 ? doc.size() : static_cast<size_t>(at),
+                               std::string_view(r.openNames).substr(innermost));
   } else {
     outcome = {false, XML_GetCurrentLineNumber(r.parser), XML_GetCurrentColumnNumber(r.parser) + 1,
                "the document ends before the root element closes"};
@@ -569,7 +570,6 @@ ReadOutcome readMartif(std::string_view data, Martif& martif) {
     if (r.inEntry)
       martif.MartifText.MartifBody.TermEntries.pop_back();
     // expat counts from the root's start tag; the caller wants the whole buffer.
-    const Position start = positionAt(data, root);
     if (outcome.line <= 1)
       outcome.column += start.column - 1;
     outcome.line += start.line - 1;

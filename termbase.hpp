@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,10 @@ struct ReadOutcome {
   std::string message;
 };
 
+// Told, as reading goes on, of the part of the input that has been parsed and will not be
+// looked at again: the caller may release its memory.
+using ParsedInput = std::function<void(std::string_view parsed)>;
+
 // Reads the term base document in data into martif, which must be empty. On failure martif
 // keeps every term entry completed before the point of failure, and nothing after it.
-ReadOutcome readMartif(std::string_view data, Martif& martif);
+ReadOutcome readMartif(std::string_view data, Martif& martif, const ParsedInput& parsed = {});
