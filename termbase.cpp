@@ -361,9 +361,13 @@ std::string describe(XML_Error code, std::string_view doc, size_t at, std::strin
                ? "the document ends before the root element closes"
                : "the document ends before the end tag </" + shownName(innermost) + ">";
   case XML_ERROR_INVALID_TOKEN:
-    for (size_t i = at; i < doc.size() && i < at + 4; ++i)
+    // Whole characters from the fault on: a continuation byte is no fault of its own.
+    for (size_t i = at, n = 0; i < doc.size() && n < 4; ++n) {
       if (!validUtf8At(doc, i))
         return "invalid UTF-8 byte sequence: the file must be UTF-8";
+      const unsigned char c = static_cast<unsigned char>(doc[i]);
+      i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
     return "not well-formed: a character or markup that XML does not allow here";
   case XML_ERROR_UNCLOSED_TOKEN:
     return "the document ends inside unfinished markup";
