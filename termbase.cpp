@@ -38,6 +38,8 @@ struct Reader {
   // message reads them, but by then the parsed input may be gone.
   std::string openNames;
   std::vector<size_t> openEnds;
+  // Takes a root of any name in place of <martif> (the XML conformance test needs it).
+  bool anyRoot = false;
   ReadOutcome failure;
 };
 
@@ -146,7 +148,7 @@ void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** atts
   try {
     switch (r.place) {
     case Place::Root:
-      if (local != "martif")
+      if (local != "martif" && !r.anyRoot)
         return fail(r, wrongRoot(name));
       m.XMLName.Local = "martif";
       setAttribute(m.Type, atts, "type");
@@ -529,9 +531,7 @@ ReadOutcome findRoot(std::string_view data, size_t& root) {
   return failAt(data, data.size(), "no root element: expected a term base with root <martif>");
 }
 
-} // namespace
-
-ReadOutcome readMartif(std::string_view data, Martif& martif, const ParsedInput& parsed) {
+ReadOutcome read(std::string_view data, Martif& martif, bool anyRoot, const ParsedInput& parsed) {
   size_t root = 0;
   if (ReadOutcome found = findRoot(data, root); !found.ok)
     return found;
@@ -541,6 +541,7 @@ ReadOutcome readMartif(std::string_view data, Martif& martif, const ParsedInput&
 
   Reader r;
   r.martif = &martif;
+  r.anyRoot = anyRoot;
   r.parser = XML_ParserCreate("UTF-8");
   if (!r.parser)
     return failAt(data, root, "out of memory");
@@ -579,4 +580,14 @@ ReadOutcome readMartif(std::string_view data, Martif& martif, const ParsedInput&
     outcome.line += start.line - 1;
   }
   return outcome;
+}
+
+} // namespace
+
+ReadOutcome readMartif(std::string_view data, Martif& martif, const ParsedInput& parsed) {
+  return read(data, martif, false, parsed);
+}
+
+ReadOutcome readAnyRoot(std::string_view data, Martif& martif) {
+  return read(data, martif, true, {});
 }

@@ -75,3 +75,7 @@ using ParsedInput = std::function<void(std::string_view parsed)>;
 // Reads the term base document in data into martif, which must be empty. On failure martif
 // keeps every term entry completed before the point of failure, and nothing after it.
 ReadOutcome readMartif(std::string_view data, Martif& martif, const ParsedInput& parsed = {});
+
+// readMartif, but takes a root element of any name in place of <martif>: the XML conformance
+// test runs documents of other types through the same reading.
+ReadOutcome readAnyRoot(std::string_view data, Martif& martif);
