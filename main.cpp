@@ -1,13 +1,16 @@
 #include "glossary.hpp"
 #include "termbase.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -105,6 +108,32 @@ InputOutcome readInput(const char* path, Input& data) {
   return outcome;
 }
 
+// Lets the record tree, about as large as the input at most, grow on huge pages. malloc serves
+// the tree's small blocks from its heap, which it grows in 4 KiB pages; asking it to grow the
+// heap once by the input's size and marking that range for huge pages saves most page
+// faults, which on a virtual machine cost more than the parsing. Pages never touched cost
+// nothing, and a tree that outgrows the range goes on in ordinary pages.
+void reserveTreeHeap(size_t size) {
+  if (size < hugePage * 8)
+    return;
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  mallopt(M_TOP_PAD, static_cast<int>(std::min<size_t>(size, INT_MAX / 2)));
+  char* const before = static_cast<char*>(::sbrk(0));
+  // Blocks too large for what is left of the heap, too small for a mapping of their own.
+  void* blocks[16] = {};
+  for (void*& block : blocks)
+    if (static_cast<char*>(::sbrk(0)) == before)
+      block = std::malloc(64 << 10);
+  char* const after = static_cast<char*>(::sbrk(0));
+  for (void* block : blocks)
+    std::free(block);
+  mallopt(M_TOP_PAD, 128 << 10);
+  const auto from = (reinterpret_cast<uintptr_t>(before) + hugePage - 1) & ~(hugePage - 1);
+  const auto to = reinterpret_cast<uintptr_t>(after);
+  if (to > from)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 int run() {
   std::fputs("Converting...\n", stdout);
   std::fflush(stdout);
@@ -115,6 +144,7 @@ int run() {
 
   // The tree grows as the input is parsed: giving back the input's pages behind the parser
   // keeps the peak near the larger of the two rather than their sum.
+  reserveTreeHeap(data.size);
   Martif martif;
   char* released = data.bytes.get();
   const ReadOutcome read =
