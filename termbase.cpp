@@ -300,22 +300,30 @@ void XMLCALL onText(void* userData, const XML_Char* s, int len) {
 // place spares it copying the document into a buffer of its own. Once expat is past a
 // slice, parsed hears of it: expat keeps its own copy of a token left unfinished.
 // A handler that stops the parser makes the current call fail with XML_ERROR_ABORTED.
+// expat scans a token left unfinished again from its start with each call, so while one is
+// pending the next slice is made as long as it: a huge token then costs linear time, not
+// quadratic.
 XML_Status parseAll(XML_Parser parser, std::string_view data, const ParsedInput& parsed) {
   constexpr size_t slice = size_t{1} << 20;
+  // expat's buffer, holding the pending token and the next slice, cannot grow past 1 GiB.
+  constexpr size_t most = size_t{1} << 30;
   const std::string_view all = data;
+  size_t pending = 0;
   for (;;) {
-    const size_t n = std::min(data.size(), slice);
+    const size_t room = pending + 2 * slice < most ? most - pending - slice : 0;
+    const size_t n = std::min(data.size(), std::max(slice, std::min(pending, room)));
     const bool last = n == data.size();
     if (XML_Parse(parser, data.data(), static_cast<int>(n), last) == XML_STATUS_ERROR)
       return XML_STATUS_ERROR;
     data.remove_prefix(n);
     if (last)
       return XML_STATUS_OK;
-    if (parsed) {
-      const XML_Index at = XML_GetCurrentByteIndex(parser);
-      const size_t done = all.size() - data.size();
-      parsed(all.substr(0, at < 0 ? 0 : std::min(done, static_cast<size_t>(at))));
-    }
+    const XML_Index at = XML_GetCurrentByteIndex(parser);
+    const size_t done = all.size() - data.size();
+    const size_t parsedUpTo = at < 0 ? 0 : std::min(done, static_cast<size_t>(at));
+    pending = done - parsedUpTo;
+    if (parsed)
+      parsed(all.substr(0, parsedUpTo));
   }
 }
 
