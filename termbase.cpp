@@ -501,16 +501,29 @@ bool isNameStart(char c) {
   return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
 }
 
+// "UTF-16" or "UTF-32" when the first bytes of data show one (a byte-order mark, or the zero
+// bytes of the first characters: UTF-8 XML never holds a zero byte), else nullptr.
+const char* wideEncoding(std::string_view data) {
+  const auto zero = [&](size_t i) { return i < data.size() && data[i] == '\0'; };
+  if (startsWith(data, 0, std::string_view("\0\0\xFE\xFF", 4)) ||
+      startsWith(data, 0, std::string_view("\xFF\xFE\0\0", 4)) ||
+      (data.size() >= 4 && zero(0) + zero(1) + zero(2) + zero(3) == 3))
+    return "UTF-32";
+  if (startsWith(data, 0, "\xFE\xFF") || startsWith(data, 0, "\xFF\xFE") ||
+      (data.size() >= 2 && zero(0) != zero(1)))
+    return "UTF-16";
+  return nullptr;
+}
+
 // Finds the root element's start tag. Everything before it is passed over: a byte-order mark,
 // whitespace, stray text, comments, processing instructions and a document type declaration;
 // only the XML declaration is checked. On success outcome.ok holds and root is its offset.
 ReadOutcome findRoot(std::string_view data, size_t& root) {
   if (data.empty())
     return {false, 1, 1, "the file is empty: expected a term base with root element <martif>"};
-  if (startsWith(data, 0, "\xFE\xFF") || startsWith(data, 0, "\xFF\xFE") ||
-      startsWith(data, 0, std::string_view("<\0", 2)) ||
-      startsWith(data, 0, std::string_view("\0<", 2)))
-    return {false, 1, 1, "the file is UTF-16: only UTF-8 is read; save the file as UTF-8"};
+  if (const char* wide = wideEncoding(data))
+    return {false, 1, 1,
+            "the file is " + std::string(wide) + ": only UTF-8 is read; save the file as UTF-8"};
   size_t i = startsWith(data, 0, "\xEF\xBB\xBF") ? 3 : 0;
   if (startsWith(data, i, "<?xml") && i + 5 < data.size() && isSpace(data[i + 5])) {
     const size_t end = data.find("?>", i);
