@@ -6,8 +6,9 @@
 //  - reading a prefix of the input keeps anything but a prefix of the entries read from the
 //    whole input;
 //  - an entry is kept before its end tag is complete: the shortest prefix that keeps the k-th
-//    entry must end with a termEntry end tag (or empty-element tag), and reading it must fail
-//    only at its very end, where the document is cut short;
+//    entry must end with a termEntry end tag (or empty-element tag), reading it must fail
+//    only at its very end, where the document is cut short, and closing the elements the
+//    failures name must make it read without failure, with exactly those k entries;
 //  - on success, the shortest prefix that reads without failure does not end with the root's
 //    end tag, or bytes appended after that tag change the rows or the outcome.
 
@@ -201,6 +202,22 @@ void checkEntryEnd(std::string_view input, const Conversion& whole, size_t k) {
   const Position end = endOf(prefix);
   require(!c.outcome.ok && c.outcome.line == end.line && c.outcome.column == end.column,
           "an entry is kept though reading fails before its end", input);
+  // Closed there with the end tags the failures name (of body, text and the root, the
+  // elements an entry is read in), the document reads without failure and keeps exactly the
+  // first k entries.
+  constexpr std::string_view endsBefore = "the document ends before the end tag </";
+  std::string closed(prefix);
+  for (int open = 0; open < 3; ++open) {
+    const std::string message = convert(closed).outcome.message;
+    require(message.starts_with(endsBefore) && message.ends_with(">"),
+            "cut after an entry, the failure does not name the open element", input);
+    if (message.ends_with("...>"))
+      return; // a long name, shortened
+    closed += "</" + message.substr(endsBefore.size());
+  }
+  const Conversion done = convert(closed);
+  require(done.outcome.ok && isPrefixOf(done.rows, whole.rows) && done.rows.size() == k,
+          "closed after an entry, the document does not read", input);
 }
 
 // Bytes after the root's end tag are never read.
