@@ -78,7 +78,12 @@ std::string_view localName(const XML_Char* name) {
   return colon ? colon + 1 : name;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
 
 // name as a message may quote it: whole when short, else its first characters.
 std::string shownName(std::string_view name) {
@@ -441,13 +446,6 @@ size_t skipDoctype(std::string_view data, size_t at) {
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 // value as a message may quote it: on one line, in printable ASCII and not too long.
 std::string printable(std::string_view value) {
