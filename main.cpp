@@ -1,5 +1,5 @@
 #include "glossary.hpp"
-#include "termbase.hpp"
+#include "reading.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -147,15 +147,16 @@ int run() {
   reserveTreeHeap(data.size);
   Martif martif;
   char* released = data.bytes.get();
-  const ReadOutcome read =
-      readMartif({data.bytes.get(), data.size}, martif, [&](std::string_view parsed) {
-        const auto tail = reinterpret_cast<uintptr_t>(parsed.data() + parsed.size());
-        char* const end = reinterpret_cast<char*>(tail & ~(hugePage - 1));
-        if (end > released) {
-          ::madvise(released, static_cast<size_t>(end - released), MADV_DONTNEED);
-          released = end;
-        }
-      });
+  ReadSettings settings = settingsFor(data.size);
+  settings.parsed = [&](std::string_view parsed) {
+    const auto tail = reinterpret_cast<uintptr_t>(parsed.data() + parsed.size());
+    char* const end = reinterpret_cast<char*>(tail & ~(hugePage - 1));
+    if (end > released) {
+      ::madvise(released, static_cast<size_t>(end - released), MADV_DONTNEED);
+      released = end;
+    }
+  };
+  const ReadOutcome read = readMartif({data.bytes.get(), data.size}, martif, settings);
 
   // Rows of the entries read before a failure are still written, then the failure reported.
   GlossaryFile file;

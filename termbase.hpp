@@ -1,8 +1,6 @@
 #pragma once
 
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // The name of the element a record was read from. Elements are matched by their local name
@@ -58,24 +56,3 @@ struct Martif {
   std::string MartifHeader;
   Text MartifText;
 };
-
-// Where and why reading stopped. line and column are 1-based and count from the start of the
-// buffer (columns in characters); both are 0 when ok.
-struct ReadOutcome {
-  bool ok = true;
-  unsigned long line = 0;
-  unsigned long column = 0;
-  std::string message;
-};
-
-// Told, as reading goes on, of the part of the input that has been parsed and will not be
-// looked at again: the caller may release its memory.
-using ParsedInput = std::function<void(std::string_view parsed)>;
-
-// Reads the term base document in data into martif, which must be empty. On failure martif
-// keeps every term entry completed before the point of failure, and nothing after it.
-ReadOutcome readMartif(std::string_view data, Martif& martif, const ParsedInput& parsed = {});
-
-// readMartif, but takes a root element of any name in place of <martif>: the XML conformance
-// test runs documents of other types through the same reading.
-ReadOutcome readAnyRoot(std::string_view data, Martif& martif);

@@ -2,7 +2,7 @@
 // refused and every valid and invalid case read, except where the reading rules part from
 // XML 1.0 (see the exception table below). The suite is not part of this tree; its folder is
 // taken from the environment variable XMLCONF_DIR, else from the CMake option of that name.
-#include "termbase.hpp"
+#include "reading.hpp"
 
 #include <expat.h>
 #include <gtest/gtest.h>

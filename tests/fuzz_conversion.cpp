@@ -13,7 +13,7 @@
 //    end tag, or bytes appended after that tag change the rows or the outcome.
 
 #include "glossary.hpp"
-#include "termbase.hpp"
+#include "reading.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // names, forbidden characters by reference, and entity bombs in a DOCTYPE that is never read.
 
 #include "glossary.hpp"
-#include "termbase.hpp"
+#include "reading.hpp"
 
 #include <gtest/gtest.h>
 

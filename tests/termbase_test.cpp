@@ -1,5 +1,6 @@
 #include "glossary.hpp"
-#include "termbase.hpp"
+#include "reading.hpp"
+#include "same_reading.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ struct Reading {
 Reading readRows(std::string_view xml) {
   Reading r;
   r.outcome = readMartif(xml, r.martif);
+  expectSameInPieces(xml, dump(r.martif), r.outcome);
   for (const TermEntry& entry : r.martif.MartifText.MartifBody.TermEntries)
     appendRow(r.rows, entry);
   return r;

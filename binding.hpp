@@ -1,0 +1,78 @@
+#pragma once
+
+#include "failures.hpp"
+#include "termbase.hpp"
+
+#include <expat.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where a parser stands: the record whose element is open, or a string field's element.
+enum class Place : unsigned char {
+  Root,
+  Martif,
+  Text,
+  Body,
+  TermEntry,
+  LangSet,
+  DescripGrp,
+  Ntig,
+  TermGrp,
+  Field,
+  Done,
+};
+
+// Split points of a document read in pieces: offsets of <termEntry> start tags (any prefix)
+// that may stand directly in <body>. A parser watching them stops at the first one it meets
+// as a start tag with exactly the expected elements open around it: from there on, the
+// parser of the next piece has read the document as this one would have.
+struct SplitWatch {
+  const std::vector<size_t>* points = nullptr; // ascending offsets in the document
+  size_t next = 0;                             // the first point not yet passed
+  std::int64_t base = 0; // offset in the document of the parser's first byte
+  std::string_view context; // qualified names of the open elements, end to end
+  // Instead of watching points, stop at the first entry in <body> and keep its context.
+  bool findFirst = false;
+  // Set once reached: the point's index (or offset, when finding the first entry), and where
+  // the parser counted it.
+  bool reached = false;
+  size_t reachedAt = 0;
+  Position where;
+  std::string firstContext;
+  std::vector<size_t> firstEnds;
+  // Raised when what this parser reads is no longer wanted.
+  const std::atomic<bool>* cancelled = nullptr;
+};
+
+// What the handlers of one parser know while they fill a Martif.
+struct Binding {
+  XML_Parser parser = nullptr;
+  Martif* martif = nullptr;
+  Place place = Place::Root;
+  // While place is Field: the string being filled, and the place to return to.
+  std::string* field = nullptr;
+  Place fieldParent = Place::Root;
+  // Depth inside elements that bind to nothing; everything in them is passed over.
+  std::uint64_t skip = 0;
+  bool inEntry = false;
+  bool failed = false;
+  // The root's start tag was accepted.
+  bool rootRead = false;
+  // A <martifHeader> was read (a piece's header replaces the one read before it).
+  bool headerRead = false;
+  // The qualified names of the open elements, end to end, and where each ends: only an error
+  // message reads them, but by then the parsed input may be gone.
+  std::string openNames;
+  std::vector<size_t> openEnds;
+  // Takes a root of any name in place of <martif> (the XML conformance test needs it).
+  bool anyRoot = false;
+  SplitWatch* watch = nullptr;
+  ReadOutcome failure;
+};
+
+// Makes parser report to binding's handlers.
+void bindHandlers(XML_Parser parser, Binding& binding);
