@@ -127,11 +127,26 @@ void reserveTreeHeap(size_t size) {
   char* const after = static_cast<char*>(::sbrk(0));
   for (void* block : blocks)
     std::free(block);
-  mallopt(M_TOP_PAD, 128 << 10);
+  // Each thread reading a piece allocates from an arena of its own, made of heaps 64 MiB long
+  // and aligned to that size. The pad makes each heap writable in full when it is made, so
+  // that once advised (adviseHugePagesAround) its pages can be huge ones.
+  mallopt(M_TOP_PAD, 64 << 20);
   const auto from = (reinterpret_cast<uintptr_t>(before) + hugePage - 1) & ~(hugePage - 1);
   const auto to = reinterpret_cast<uintptr_t>(after);
   if (to > from)
     ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// Marks the arena heap that holds block, one a reading thread has lately allocated, for huge
+// pages, unless that heap was the last one marked on this thread.
+void adviseHugePagesAround(const void* block) {
+  constexpr uintptr_t heapSize = uintptr_t{64} << 20;
+  thread_local uintptr_t advised = 0;
+  const uintptr_t heap = reinterpret_cast<uintptr_t>(block) & ~(heapSize - 1);
+  if (heap == advised)
+    return;
+  advised = heap;
+  ::madvise(reinterpret_cast<void*>(heap), heapSize, MADV_HUGEPAGE);
 }
 
 int run() {
@@ -156,6 +171,7 @@ int run() {
       released = end;
     }
   };
+  settings.allocated = adviseHugePagesAround;
   const ReadOutcome read = readMartif({data.bytes.get(), data.size}, martif, settings);
 
   // Rows of the entries read before a failure are still written, then the failure reported.

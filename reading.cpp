@@ -184,7 +184,7 @@ struct Pieces {
   std::condition_variable finished;
 };
 
-void readPiece(Pieces& pieces, size_t i) {
+void readPiece(Pieces& pieces, size_t i, const ReadSettings& settings) {
   Piece& piece = *pieces.all[i];
   const size_t begin = (*pieces.points)[i];
   if (!piece.cancelled.load(std::memory_order_relaxed)) {
@@ -197,7 +197,11 @@ void readPiece(Pieces& pieces, size_t i) {
     b.martif = &piece.martif;
     b.watch = &piece.watch;
     const std::string_view text = pieces.doc.substr(begin);
-    piece.outcome = parseStretch(b, pieces.lead, text, text, true);
+    const std::vector<TermEntry>& entries = piece.martif.MartifText.MartifBody.TermEntries;
+    piece.outcome = parseStretch(b, pieces.lead, text, text, true, [&](size_t) {
+      if (settings.allocated && !entries.empty() && !entries.back().LangSets.empty())
+        settings.allocated(entries.back().LangSets.data());
+    });
     piece.headerRead = b.headerRead;
   }
   const std::lock_guard<std::mutex> lock(pieces.mutex);
@@ -205,12 +209,12 @@ void readPiece(Pieces& pieces, size_t i) {
   pieces.finished.notify_all();
 }
 
-void readPieces(Pieces& pieces) {
+void readPieces(Pieces& pieces, const ReadSettings& settings) {
   for (;;) {
     const size_t i = pieces.next.fetch_add(1);
     if (i >= pieces.all.size() || pieces.stop.load())
       return;
-    readPiece(pieces, i);
+    readPiece(pieces, i, settings);
   }
 }
 
@@ -275,7 +279,7 @@ bool readSplit(std::string_view data, Martif& martif, const ReadSettings& settin
   std::vector<std::thread> workers;
   try {
     for (unsigned t = 0; t < settings.threads && t < points.size(); ++t)
-      workers.emplace_back(readPieces, std::ref(pieces));
+      workers.emplace_back(readPieces, std::ref(pieces), std::cref(settings));
   } catch (const std::system_error&) {
     // Fewer threads than asked for: those that started do the work.
   }

@@ -17,6 +17,9 @@ struct ReadSettings {
   // Bytes a piece spans, about: a piece ends at the first split point after that many.
   size_t pieceSize = size_t{16} << 20;
   ParsedInput parsed;
+  // Called on a thread reading a piece, about once a MiB, with a block that thread has lately
+  // allocated for the records: the caller may tune the memory the thread allocates from.
+  std::function<void(const void* recent)> allocated;
 };
 
 // The settings for a document of size bytes on this machine: every core, but one thread for

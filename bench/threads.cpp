@@ -1,0 +1,80 @@
+// Thread scaling of the reading alone: the whole term base in memory, read into records with
+// 1, 2 and 4 threads in turns, REPEATS times each. Prints the median wall and CPU seconds
+// of each thread count and its speed-up over one thread.
+// usage: threads [FILE] [REPEATS]
+#include "reading.hpp"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <climits>
+#include <cstdint>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "read_file.hpp"
+
+namespace {
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](timeval t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void adviseHugePagesAround(const void* block) {
+  constexpr uintptr_t heapSize = uintptr_t{64} << 20;
+  thread_local uintptr_t advised = 0;
+  const uintptr_t heap = reinterpret_cast<uintptr_t>(block) & ~(heapSize - 1);
+  if (heap != advised)
+    madvise(reinterpret_cast<void*>(advised = heap), heapSize, MADV_HUGEPAGE);
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const FileData data = read_whole_file(argc > 1 ? argv[1] : "MicrosoftTermCollection.tbx");
+  const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
+  // As the program does: heaps writable in full when made, then advised for huge pages.
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  mallopt(M_TOP_PAD, 64 << 20);
+  const unsigned counts[] = {1, 2, 4};
+  std::vector<double> wall[3], cpu[3];
+  for (int r = 0; r < repeats; ++r)
+    for (int k = 0; k < 3; ++k) {
+      ReadSettings settings = settingsFor(data.size);
+      settings.threads = counts[k];
+      settings.allocated = adviseHugePagesAround;
+      const double cpu0 = cpuSeconds();
+      const auto t0 = std::chrono::steady_clock::now();
+      Martif martif;
+      const ReadOutcome outcome = readMartif({data.bytes.get(), data.size}, martif, settings);
+      const auto t1 = std::chrono::steady_clock::now();
+      if (!outcome.ok) {
+        std::fprintf(stderr, "%llu:%llu: %s\n", (unsigned long long)outcome.line,
+                     (unsigned long long)outcome.column, outcome.message.c_str());
+        return 1;
+      }
+      wall[k].push_back(std::chrono::duration<double>(t1 - t0).count());
+      cpu[k].push_back(cpuSeconds() - cpu0);
+    }
+  std::printf("input %.1f MB, %d repeats, pieces of %.1f MB\n", double(data.size) / 1e6, repeats,
+              double(settingsFor(data.size).pieceSize) / 1e6);
+  std::printf("%8s %9s %8s %7s %9s\n", "threads", "median s", "MB/s", "cpu s", "speed-up");
+  for (int k = 0; k < 3; ++k)
+    std::printf("%8u %9.3f %8.1f %7.3f %9.2f\n", counts[k], median(wall[k]),
+                double(data.size) / 1e6 / median(wall[k]), median(cpu[k]),
+                median(wall[0]) / median(wall[k]));
+  return 0;
+}
