@@ -9,11 +9,14 @@
 //    entry must end with a termEntry end tag (or empty-element tag), reading it must fail
 //    only at its very end, where the document is cut short, and closing the elements the
 //    failures name must make it read without failure, with exactly those k entries;
+//  - reading it in pieces on 2 or 4 threads gives another tree or outcome than one pass (the
+//    pieces made small, so that small inputs split too);
 //  - on success, the shortest prefix that reads without failure does not end with the root's
 //    end tag, or bytes appended after that tag change the rows or the outcome.
 
 #include "glossary.hpp"
 #include "reading.hpp"
+#include "tree_dump.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -241,12 +244,33 @@ void checkRootEnd(std::string_view input, const Conversion& whole) {
   }
 }
 
+// Pieces down to an entry each, and a few entries each, on 2 and 4 threads.
+void checkPieces(std::string_view input) {
+  const std::unique_ptr<char[]> copy(new char[input.size()]);
+  if (!input.empty())
+    std::memcpy(copy.get(), input.data(), input.size());
+  const std::string_view bytes(copy.get(), input.size());
+  Martif one;
+  const std::string expected = dump(readMartif(bytes, one)) + dump(one);
+  for (const unsigned threads : {2u, 4u})
+    for (const size_t pieceSize : {size_t{1}, size_t{64}}) {
+      Martif martif;
+      ReadSettings settings;
+      settings.threads = threads;
+      settings.pieceSize = pieceSize;
+      const ReadOutcome outcome = readMartif(bytes, martif, settings);
+      require(dump(outcome) + dump(martif) == expected,
+              "reading in pieces gives another tree or outcome than one pass", input);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(bytes), size);
   const Conversion whole = convert(input);
   checkOutcome(whole, input);
+  checkPieces(input);
   const size_t n = whole.rows.size();
   if (n > 0) {
     checkEntryEnd(input, whole, n);

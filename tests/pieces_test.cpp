@@ -1,0 +1,135 @@
+// A document read in pieces on several threads gives what one pass gives, wherever the pieces
+// begin: at entries, inside comments, CDATA, processing instructions and deeper elements that
+// hold "<termEntry", in a second body, after the root, and with faults on either side.
+
+#include "reading.hpp"
+#include "same_reading.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string entry(int i, const std::string& inside = "") {
+  const std::string n = std::to_string(i);
+  return "<termEntry id=\"e" + n + "\">\r\n  <langSet xml:lang=\"en\"><descripGrp><descrip>d" + n +
+         " \xC3\xA9t\xC3\xA9\nline</descrip></descripGrp><ntig><termGrp><term>t" + n +
+         inside + "</term><termNote>n&amp;" + n +
+         "</termNote></termGrp></ntig></langSet>\n  <langSet xml:lang=\"de\"><ntig><termGrp>"
+         "<term>\xE2\x82\xAC" + n + "</term></termGrp></ntig></langSet>\n</termEntry>\n";
+}
+
+// A term base of count entries; entry i's term holds extra[i] when given, and what stands
+// before entry i in body is between[i].
+std::string base(int count, const std::vector<std::pair<int, std::string>>& inside = {},
+                 const std::vector<std::pair<int, std::string>>& between = {},
+                 const std::string& after = "") {
+  std::string doc = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<martif type=\"TBX\" xml:lang=\"en\"><martifHeader>h</martifHeader>\n"
+                    "<text>\n<body>\n";
+  for (int i = 0; i < count; ++i) {
+    for (const auto& [at, text] : between)
+      if (at == i)
+        doc += text;
+    std::string extra;
+    for (const auto& [at, text] : inside)
+      if (at == i)
+        extra += text;
+    doc += entry(i, extra);
+  }
+  return doc + "</body>\n</text>\n</martif>\n" + after;
+}
+
+void expectSame(const std::string& doc) {
+  Martif one;
+  const ReadOutcome outcome = readMartif(doc, one);
+  expectSameInPieces(doc, dump(one), outcome);
+}
+
+TEST(Pieces, SameTreeAndOutcomeAsOnePass) {
+  const std::string fakeEntry = "<termEntry><langSet><ntig><termGrp><term>fake</term></termGrp>"
+                                "</ntig></langSet></termEntry>";
+  const struct {
+    const char* name;
+    std::string doc;
+  } cases[] = {
+      {"clean", base(60)},
+      {"entries with a prefix", "<m:martif><m:text><m:body>" + [] {
+         std::string s;
+         for (int i = 0; i < 30; ++i)
+           s += "<t" + std::to_string(i % 3) + ":termEntry>" + entry(i) + "</t" +
+                std::to_string(i % 3) + ":termEntry>";
+         return s;
+       }() + "</m:body></m:text></m:martif>"},
+      {"entries in a comment", base(40, {}, {{5, "<!-- " + fakeEntry + fakeEntry + " -->"}})},
+      {"entries in CDATA", base(40, {{7, "<![CDATA[" + fakeEntry + "<termEntry ]]>"}})},
+      {"entries in a processing instruction", base(40, {}, {{9, "<?pi " + fakeEntry + "?>"}})},
+      {"entries in a deeper element", base(40, {}, {{3, "<note>" + fakeEntry + fakeEntry + "</note>"}})},
+      {"an entry tag in an attribute value", base(40, {}, {{11, "<x a='<termEntry>'/>"}})},
+      {"a second text and body, a header after the text",
+       base(20) + "<text><body>" + entry(99) + "</body></text><martifHeader>late</martifHeader>"},
+      {"a second body with another name",
+       [&] {
+         std::string doc = base(20);
+         doc.insert(doc.rfind("</body>"), "</body><b:body>" + entry(50) + entry(51) + "</b:body><body>");
+         return doc;
+       }()},
+      {"entries after the root", base(20, {}, {}, entry(1) + entry(2) + "</body></text></martif>")},
+      {"junk after the root", base(20, {}, {}, "<termEntry></x>&bad; \xFF")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectSame(c.doc);
+  }
+}
+
+TEST(Pieces, FaultsAnywhereGiveTheFirstOne) {
+  std::vector<std::string> docs;
+  // One fault each, moved through the document so that it falls at, before and after the
+  // places where pieces begin.
+  for (int at = 0; at < 30; at += 3) {
+    docs.push_back(base(30, {{at, "</termX>"}}));
+    docs.push_back(base(30, {{at, "&undefined;"}}));
+    docs.push_back(base(30, {{at, "\xC3\x28"}}));
+    docs.push_back(base(30, {}, {{at, "<"}}));
+    docs.push_back(base(30, {}, {{at, "</body>"}}));
+  }
+  // Two faults: the first in document order is the one told.
+  docs.push_back(base(30, {{4, "&#0;"}, {25, "</x>"}}));
+  docs.push_back(base(30, {{25, "&#0;"}, {4, "<!-- unclosed"}}));
+  // Cut short: in an entry, in a tag, in a comment, in a character.
+  const std::string whole = base(30);
+  for (const size_t cut : {whole.size() / 2, whole.size() / 3 + 7, whole.size() - 30,
+                           whole.find("\xE2\x82\xAC" "17") + 1})
+    docs.push_back(whole.substr(0, cut));
+  for (size_t i = 0; i < docs.size(); ++i) {
+    SCOPED_TRACE("document " + std::to_string(i));
+    expectSame(docs[i]);
+  }
+}
+
+// Real term bases, when TBX_CORPUS_DIR names a folder of them.
+TEST(Pieces, RealTermBases) {
+  const char* dir = std::getenv("TBX_CORPUS_DIR");
+  if (!dir || !*dir)
+    GTEST_SKIP() << "TBX_CORPUS_DIR is not set";
+  size_t read = 0;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!file.is_regular_file() || file.file_size() > (size_t{64} << 20))
+      continue;
+    std::ifstream in(file.path(), std::ios::binary);
+    const std::string doc{std::istreambuf_iterator<char>(in), {}};
+    SCOPED_TRACE(file.path().string());
+    expectSame(doc);
+    ++read;
+  }
+  EXPECT_GT(read, 0u);
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+// A record tree and a reading's outcome as text, field by field: two readings agree when
+// their dumps do.
+
+#include "reading.hpp"
+
+#include <string>
+#include <string_view>
+
+inline void dumpField(std::string& out, const char* name, std::string_view value) {
+  out += name;
+  out += '=';
+  out += std::to_string(value.size());
+  out += ':';
+  out += value;
+  out += '\n';
+}
+
+// Every field of martif, in order, as text: two trees are the same when their dumps are.
+inline std::string dump(const Martif& m) {
+  std::string out;
+  dumpField(out, "martif", m.XMLName.Local);
+  dumpField(out, "type", m.Type);
+  dumpField(out, "lang", m.XMLLang);
+  dumpField(out, "header", m.MartifHeader);
+  dumpField(out, "text", m.MartifText.XMLName.Local);
+  dumpField(out, "body", m.MartifText.MartifBody.XMLName.Local);
+  for (const TermEntry& e : m.MartifText.MartifBody.TermEntries) {
+    dumpField(out, "entry", e.XMLName.Local);
+    dumpField(out, "id", e.Id);
+    for (const LangSet& s : e.LangSets) {
+      dumpField(out, "langSet", s.XMLName.Local);
+      dumpField(out, "lang", s.Lang);
+      dumpField(out, "descripGrp", s.DGrp.XMLName.Local);
+      dumpField(out, "descrip", s.DGrp.Description);
+      dumpField(out, "ntig", s.Ntg.XMLName.Local);
+      dumpField(out, "termGrp", s.Ntg.TermGroup.XMLName.Local);
+      dumpField(out, "term", s.Ntg.TermGroup.Term);
+      dumpField(out, "termNote", s.Ntg.TermGroup.TermNote);
+    }
+  }
+  return out;
+}
+
+inline std::string dump(const ReadOutcome& r) {
+  return (r.ok ? "ok " : "failed ") + std::to_string(r.line) + ":" + std::to_string(r.column) +
+         " " + r.message + (r.rootRead ? " (root read)" : "");
+}
