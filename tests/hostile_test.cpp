@@ -3,6 +3,7 @@
 
 #include "glossary.hpp"
 #include "reading.hpp"
+#include "tree_dump.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,20 @@ std::string row(const Martif& m, size_t index) {
   return out;
 }
 
+// Reads doc in one pass into m, and once more in pieces on two threads, which must give the
+// same tree and outcome.
+ReadOutcome readTwice(const std::string& doc, Martif& m) {
+  const ReadOutcome outcome = readMartif(doc, m);
+  Martif inPieces;
+  ReadSettings settings;
+  settings.threads = 2;
+  settings.pieceSize = doc.size() / 7 + 1;
+  const ReadOutcome other = readMartif(doc, inPieces, settings);
+  EXPECT_EQ(dump(other), dump(outcome));
+  EXPECT_TRUE(sameTree(inPieces, m));
+  return outcome;
+}
+
 size_t entries(const Martif& m) { return m.MartifText.MartifBody.TermEntries.size(); }
 
 const std::string head = "<martif><text><body>";
@@ -41,7 +56,7 @@ TEST(Hostile, AMillionNestedElements) {
   const std::string open = repeat("<a>", million), close = repeat("</a>", million);
   {
     Martif m;
-    const ReadOutcome r = readMartif(head + pair + open + pair + close + pair + tail, m);
+    const ReadOutcome r = readTwice(head + pair + open + pair + close + pair + tail, m);
     ASSERT_TRUE(r.ok) << r.message;
     ASSERT_EQ(entries(m), 2u);
     EXPECT_EQ(row(m, 1), "a\t\t\tb\n");
@@ -49,7 +64,7 @@ TEST(Hostile, AMillionNestedElements) {
   {
     Martif m;
     const ReadOutcome r =
-        readMartif(head + "<termEntry><langSet><ntig><termGrp><term>x" + open + "skipped" + close +
+        readTwice(head + "<termEntry><langSet><ntig><termGrp><term>x" + open + "skipped" + close +
                        "y</term></termGrp></ntig>"
                        "</langSet></termEntry>" +
                        tail,
@@ -60,7 +75,7 @@ TEST(Hostile, AMillionNestedElements) {
   {
     Martif m;
     const std::string doc = head + pair + "<termEntry>" + open;
-    const ReadOutcome r = readMartif(doc, m);
+    const ReadOutcome r = readTwice(doc, m);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "the document ends before the end tag </a>");
     EXPECT_EQ(r.column, doc.size() + 1);
@@ -74,7 +89,7 @@ TEST(Hostile, AHundredMegabyteTextAndAttribute) {
   {
     Martif m;
     const ReadOutcome r =
-        readMartif(head + "<termEntry><langSet><ntig><termGrp><term>" + big +
+        readTwice(head + "<termEntry><langSet><ntig><termGrp><term>" + big +
                        "</term></termGrp></ntig></langSet></termEntry>" + pair + tail,
                    m);
     ASSERT_TRUE(r.ok) << r.message;
@@ -84,7 +99,7 @@ TEST(Hostile, AHundredMegabyteTextAndAttribute) {
   }
   {
     Martif m;
-    const ReadOutcome r = readMartif(
+    const ReadOutcome r = readTwice(
         head + "<termEntry id=\"" + big + "\"/><x skipped=\"" + big + "\"/>" + pair + tail, m);
     ASSERT_TRUE(r.ok) << r.message;
     ASSERT_EQ(entries(m), 2u);
@@ -96,7 +111,7 @@ TEST(Hostile, AHundredMegabyteTextAndAttribute) {
 TEST(Hostile, TenMillionEmptyEntries) {
   constexpr size_t count = 10 * million;
   Martif m;
-  const ReadOutcome r = readMartif(head + repeat("<termEntry/>", count) + pair + tail, m);
+  const ReadOutcome r = readTwice(head + repeat("<termEntry/>", count) + pair + tail, m);
   ASSERT_TRUE(r.ok) << r.message;
   ASSERT_EQ(entries(m), count + 1);
   EXPECT_EQ(row(m, count - 1), "\t\t\t\n");
@@ -114,7 +129,7 @@ TEST(Hostile, AMillionDistinctNamespacePrefixes) {
     doc.append("</term></termGrp></ntig></langSet></p").append(n).append(":termEntry>");
   }
   Martif m;
-  const ReadOutcome r = readMartif(doc + tail, m);
+  const ReadOutcome r = readTwice(doc + tail, m);
   ASSERT_TRUE(r.ok) << r.message;
   ASSERT_EQ(entries(m), million);
   EXPECT_EQ(row(m, million - 1), "999999\t\t\t\n");
@@ -125,7 +140,7 @@ TEST(Hostile, AMillionNamespaceDeclarationsOnOneElement) {
   for (size_t i = 0; i < million; ++i)
     declarations += " xmlns:p" + std::to_string(i) + "='urn:" + std::to_string(i) + "'";
   Martif m;
-  const ReadOutcome r = readMartif("<martif" + declarations + "><text><body>" + pair + tail, m);
+  const ReadOutcome r = readTwice("<martif" + declarations + "><text><body>" + pair + tail, m);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(row(m, 0), "a\t\t\tb\n");
 }
@@ -160,7 +175,7 @@ TEST(Hostile, ReferencesToForbiddenCharactersAreRefused) {
                                        "</term></termGrp></ntig></langSet></termEntry>" + tail,
                                    head + pair + "<termEntry id=\"" + ref + "\"/>" + tail}) {
       Martif m;
-      const ReadOutcome r = readMartif(doc, m);
+      const ReadOutcome r = readTwice(doc, m);
       EXPECT_FALSE(r.ok);
       EXPECT_EQ(r.message, "character reference to a character that XML does not allow");
       ASSERT_EQ(entries(m), 1u);
@@ -171,14 +186,14 @@ TEST(Hostile, ReferencesToForbiddenCharactersAreRefused) {
   for (const char* ref : notReferences) {
     SCOPED_TRACE(ref);
     Martif m;
-    const ReadOutcome r = readMartif(head + pair + "<termEntry>" + ref + "</termEntry>" + tail, m);
+    const ReadOutcome r = readTwice(head + pair + "<termEntry>" + ref + "</termEntry>" + tail, m);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(entries(m), 1u);
   }
   // The edges of what is allowed.
   Martif m;
   const ReadOutcome r =
-      readMartif(head +
+      readTwice(head +
                      "<termEntry><langSet><ntig><termGrp><term>&#x9;&#xA;&#xD;&#x20;&#xD7FF;"
                      "&#xE000;&#xFFFD;&#x10000;&#x10FFFF;&#0000065;</term></termGrp></ntig>"
                      "</langSet></termEntry>" +
@@ -209,7 +224,7 @@ TEST(Hostile, EntityBombsInTheDoctypeAreNeverExpanded) {
       const std::string beforeRef = doctype + "\n" + head + pair +
                                     "<termEntry><langSet><ntig>"
                                     "<termGrp><term>";
-      const ReadOutcome r = readMartif(beforeRef + ref +
+      const ReadOutcome r = readTwice(beforeRef + ref +
                                            "</term></termGrp></ntig></langSet>"
                                            "</termEntry>" +
                                            tail,
@@ -223,7 +238,7 @@ TEST(Hostile, EntityBombsInTheDoctypeAreNeverExpanded) {
     }
     // Declared but never referenced: the document reads as if the DOCTYPE were not there.
     Martif m;
-    const ReadOutcome r = readMartif(doctype + head + pair + tail, m);
+    const ReadOutcome r = readTwice(doctype + head + pair + tail, m);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(entries(m), 1u);
   }

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline void dumpField(std::string& out, const char* name, std::string_view value) {
   out += name;
@@ -15,6 +16,21 @@ inline void dumpField(std::string& out, const char* name, std::string_view value
   out += ':';
   out += value;
   out += '\n';
+}
+
+inline void dumpEntry(std::string& out, const TermEntry& e) {
+  dumpField(out, "entry", e.XMLName.Local);
+  dumpField(out, "id", e.Id);
+  for (const LangSet& s : e.LangSets) {
+    dumpField(out, "langSet", s.XMLName.Local);
+    dumpField(out, "lang", s.Lang);
+    dumpField(out, "descripGrp", s.DGrp.XMLName.Local);
+    dumpField(out, "descrip", s.DGrp.Description);
+    dumpField(out, "ntig", s.Ntg.XMLName.Local);
+    dumpField(out, "termGrp", s.Ntg.TermGroup.XMLName.Local);
+    dumpField(out, "term", s.Ntg.TermGroup.Term);
+    dumpField(out, "termNote", s.Ntg.TermGroup.TermNote);
+  }
 }
 
 // Every field of martif, in order, as text: two trees are the same when their dumps are.
@@ -26,21 +42,41 @@ inline std::string dump(const Martif& m) {
   dumpField(out, "header", m.MartifHeader);
   dumpField(out, "text", m.MartifText.XMLName.Local);
   dumpField(out, "body", m.MartifText.MartifBody.XMLName.Local);
-  for (const TermEntry& e : m.MartifText.MartifBody.TermEntries) {
-    dumpField(out, "entry", e.XMLName.Local);
-    dumpField(out, "id", e.Id);
-    for (const LangSet& s : e.LangSets) {
-      dumpField(out, "langSet", s.XMLName.Local);
-      dumpField(out, "lang", s.Lang);
-      dumpField(out, "descripGrp", s.DGrp.XMLName.Local);
-      dumpField(out, "descrip", s.DGrp.Description);
-      dumpField(out, "ntig", s.Ntg.XMLName.Local);
-      dumpField(out, "termGrp", s.Ntg.TermGroup.XMLName.Local);
-      dumpField(out, "term", s.Ntg.TermGroup.Term);
-      dumpField(out, "termNote", s.Ntg.TermGroup.TermNote);
-    }
-  }
+  for (const TermEntry& e : m.MartifText.MartifBody.TermEntries)
+    dumpEntry(out, e);
   return out;
+}
+
+// Whether a and b hold the same fields, compared entry by entry (for trees too large to dump
+// whole).
+inline bool sameTree(const Martif& a, const Martif& b) {
+  Martif headA, headB;
+  headA.XMLName = a.XMLName;
+  headA.Type = a.Type;
+  headA.XMLLang = a.XMLLang;
+  headA.MartifHeader = a.MartifHeader;
+  headA.MartifText.XMLName = a.MartifText.XMLName;
+  headA.MartifText.MartifBody.XMLName = a.MartifText.MartifBody.XMLName;
+  headB.XMLName = b.XMLName;
+  headB.Type = b.Type;
+  headB.XMLLang = b.XMLLang;
+  headB.MartifHeader = b.MartifHeader;
+  headB.MartifText.XMLName = b.MartifText.XMLName;
+  headB.MartifText.MartifBody.XMLName = b.MartifText.MartifBody.XMLName;
+  const std::vector<TermEntry>& ea = a.MartifText.MartifBody.TermEntries;
+  const std::vector<TermEntry>& eb = b.MartifText.MartifBody.TermEntries;
+  if (dump(headA) != dump(headB) || ea.size() != eb.size())
+    return false;
+  std::string da, db;
+  for (size_t i = 0; i < ea.size(); ++i) {
+    da.clear();
+    db.clear();
+    dumpEntry(da, ea[i]);
+    dumpEntry(db, eb[i]);
+    if (da != db)
+      return false;
+  }
+  return true;
 }
 
 inline std::string dump(const ReadOutcome& r) {
