@@ -349,7 +349,7 @@ ReadSettings settingsFor(size_t size) {
   settings.threads = std::max(1u, std::thread::hardware_concurrency());
   // Several pieces a thread, so that one slow piece leaves the others work; small enough
   // that the input's pages behind the reading go back to the system soon.
-  settings.pieceSize = std::clamp(size / (size_t{8} * settings.threads), mib, 32 * mib);
+  settings.pieceSize = std::clamp(size / (size_t{16} * settings.threads), mib, 16 * mib);
   return settings;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # usage: bench/run.sh [N_ENTRIES] [REPEATS]   (default 400000 entries, about 300 MB; 5 repeats)
-# Times floor (read + scan), expat_only (read + bare expat parse) and
-# tbx2glossary on one generated term base, then checks tbx2glossary's output.
+# Times floor (read + scan), expat_only (read + bare expat parse), tbx2glossary pinned to one
+# core (taskset -c 0) and tbx2glossary on one generated term base, then checks its output and
+# gives the reading's thread scaling (bench/threads.cpp: 1, 2 and 4 threads).
 source "$(dirname "$0")/common.sh"
 N=${1:-400000}
 REPEATS=${2:-5}
@@ -10,8 +11,12 @@ build_all
 dir=$(base_dir "$N")
 run=$(run_dir "$dir")
 python3 "$BENCH/timeit.py" "$ROOT/build-bench/measure" "$run" "$REPEATS" \
-    floor="$ROOT/build-bench/floor" expat_only="$ROOT/build-bench/expat_only" tbx2glossary="$MAIN"
+    floor="$ROOT/build-bench/floor" expat_only="$ROOT/build-bench/expat_only" \
+    one_core="taskset -c 0 $MAIN" tbx2glossary="$MAIN"
 check_output "$dir"
+echo
+"$ROOT/build-bench/threads" "$dir/base.tbx" "$REPEATS"
+echo
 
 # Which output system calls those are, when strace is installed.
 if command -v strace >/dev/null; then

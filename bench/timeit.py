@@ -3,6 +3,8 @@
 
 usage: timeit.py [--rows-only] MEASURE RUN_DIR REPEATS NAME=PROGRAM...
 
+PROGRAM may carry arguments, separated by spaces ("taskset -c 0 ./tbx2glossary").
+
 Every program runs without arguments in RUN_DIR, which holds the input as
 MicrosoftTermCollection.tbx, under MEASURE (measure.c built), which reports
 that child's wall time, CPU time, peak RSS and system calls. Prints per program
@@ -20,11 +22,11 @@ INPUT = "MicrosoftTermCollection.tbx"
 
 
 def run_once(measure, program, run_dir):
-    line = subprocess.run([measure, run_dir, program], stdout=subprocess.PIPE,
+    line = subprocess.run([measure, run_dir] + program, stdout=subprocess.PIPE,
                           text=True, check=True).stdout
     wall, cpu, rss, syscr, syscw, status = line.split()
     if status != "0":
-        sys.exit(f"{program} failed: wait status {int(status):#x}")
+        sys.exit(f"{' '.join(program)} failed: wait status {int(status):#x}")
     return {"s": float(wall), "cpu": float(cpu), "rss": int(rss),
             "syscr": int(syscr), "syscw": int(syscw)}
 
@@ -42,7 +44,9 @@ def main():
     runs = {name: [] for name, _ in programs}
     for _ in range(repeats):
         for name, program in programs:
-            runs[name].append(run_once(measure, os.path.abspath(program), run_dir))
+            words = program.split()
+            words[0] = os.path.abspath(words[0]) if "/" in words[0] else words[0]
+            runs[name].append(run_once(measure, words, run_dir))
 
     def median(name, key):
         return statistics.median(r[key] for r in runs[name])
