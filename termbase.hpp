@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -63,8 +64,8 @@ struct Martif {
 // buffer (columns in characters); both are 0 when ok.
 struct ReadOutcome {
   bool ok = true;
-  unsigned long line = 0;
-  unsigned long column = 0;
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
   std::string message;
 };
 
