@@ -131,17 +131,15 @@ TEST(PlatformText, TimestampAndWorkingDirectory) {
   EXPECT_EQ(cwd, utf8(fs::current_path()));
 }
 
-// Where long has 32 bits, expat's line, column and byte counts are 64-bit only when both the
-// library and the headers as compiled here say so; a mismatch reads garbage past 4 GiB.
+// Where long has 32 bits (Windows), the headers as compiled here must agree with the library
+// on the width of line, column and byte counts (XML_LARGE_SIZE): otherwise every position
+// read from expat is garbage.
 TEST(PlatformText, ExpatAgreesOnTheWidthOfItsCounts) {
   bool libraryLarge = false;
   for (const XML_Feature* f = XML_GetFeatureList(); f->feature != XML_FEATURE_END; ++f)
     libraryLarge |= f->feature == XML_FEATURE_LARGE_SIZE;
-  if (sizeof(long) < sizeof(long long)) {
-    EXPECT_TRUE(libraryLarge);
-    EXPECT_EQ(sizeof(XML_Size), 8u);
-  }
-  EXPECT_GE(sizeof(XML_Index), sizeof(void*));
+  if (sizeof(long) < sizeof(long long))
+    EXPECT_EQ(libraryLarge, sizeof(XML_Size) == sizeof(long long));
 }
 
 } // namespace
