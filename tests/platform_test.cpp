@@ -138,8 +138,9 @@ TEST(PlatformText, ExpatAgreesOnTheWidthOfItsCounts) {
   bool libraryLarge = false;
   for (const XML_Feature* f = XML_GetFeatureList(); f->feature != XML_FEATURE_END; ++f)
     libraryLarge |= f->feature == XML_FEATURE_LARGE_SIZE;
-  if (sizeof(long) < sizeof(long long))
+  if (sizeof(long) < sizeof(long long)) {
     EXPECT_EQ(libraryLarge, sizeof(XML_Size) == sizeof(long long));
+  }
 }
 
 } // namespace
