@@ -20,7 +20,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # libgcc_s_seh-1.dll or libwinpthread-1.dll beside it).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# Tests run under wine, in the prefix .ci/windows makes unless WINEPREFIX names another, and
+# without the wrapper's hints and wine's fixme lines on standard error.
 find_program(WINE wine)
 if(WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})
+  if(DEFINED ENV{WINEPREFIX})
+    set(wine_prefix $ENV{WINEPREFIX})
+  else()
+    get_filename_component(wine_prefix ${CMAKE_CURRENT_LIST_DIR}/../build-windows-deps/wine
+                           ABSOLUTE)
+  endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${wine_prefix} WINEDEBUG=-all ${WINE})
 endif()
