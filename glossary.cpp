@@ -1,9 +1,6 @@
 #include "glossary.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <new>
-#include <unistd.h>
 
 namespace {
 
@@ -14,19 +11,6 @@ constexpr size_t flushAt = size_t{1} << 20;
 const LangSet& langSetAt(const TermEntry& entry, size_t index) {
   static const LangSet empty;
   return index < entry.LangSets.size() ? entry.LangSets[index] : empty;
-}
-
-FileOutcome writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return {errno};
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return {};
 }
 
 } // namespace
@@ -46,9 +30,8 @@ void appendRow(std::string& out, const TermEntry& entry) {
 }
 
 FileOutcome createGlossary(const char* path, GlossaryFile& file) {
-  file.Descriptor = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file.Descriptor < 0)
-    return {errno};
+  if (const int error = createFile(path, file.File))
+    return {error};
   file.Pending.reserve(flushAt + 4096);
   return {};
 }
@@ -57,7 +40,7 @@ FileOutcome writeRow(GlossaryFile& file, const TermEntry& entry) {
   try {
     appendRow(file.Pending, entry);
   } catch (const std::bad_alloc&) {
-    return {ENOMEM};
+    return {outOfMemoryError()};
   }
   if (file.Pending.size() < flushAt)
     return {};
@@ -65,15 +48,12 @@ FileOutcome writeRow(GlossaryFile& file, const TermEntry& entry) {
 }
 
 FileOutcome flushGlossary(GlossaryFile& file) {
-  const FileOutcome written = writeAll(file.Descriptor, file.Pending);
+  const FileOutcome written = {writeFile(file.File, file.Pending)};
   file.Pending.clear();
   return written;
 }
 
 FileOutcome closeGlossary(GlossaryFile& file) {
-  const int fd = file.Descriptor;
-  file.Descriptor = -1;
   file.Pending.clear();
-  // Linux releases the descriptor even when close fails, so it is never retried.
-  return {::close(fd) == 0 ? 0 : errno};
+  return {closeFile(file.File)};
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "platform.hpp"
 #include "termbase.hpp"
 
 #include <string>
 
-// The glossary file being written: its descriptor, and rows not yet written out to it.
+// The glossary file being written: the system's file, and rows not yet written out to it.
 struct GlossaryFile {
-  int Descriptor = -1;
+  SystemFile File;
   std::string Pending;
 };
 
-// The outcome of a file operation: the errno of the first failure, 0 when it succeeded.
+// The outcome of a file operation: the system's error code of the first failure (errno,
+// GetLastError()), 0 when it succeeded.
 struct FileOutcome {
   int error = 0;
 };
@@ -19,7 +21,8 @@ struct FileOutcome {
 // definition and target term, each followed by a tab but the last, then LF.
 void appendRow(std::string& out, const TermEntry& entry);
 
-// Creates path, or truncates it when it exists, with permission bits 0666 less the umask.
+// Creates path, or truncates it when it exists, in binary mode; a new file gets permission
+// bits 0666 less the umask where the system has them.
 FileOutcome createGlossary(const char* path, GlossaryFile& file);
 
 // Adds the row of entry to file, writing the pending rows out once about 1 MiB has gathered.

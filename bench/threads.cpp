@@ -2,13 +2,11 @@
 // 1, 2 and 4 threads in turns, REPEATS times each. Prints the median wall and CPU seconds
 // of each thread count and its speed-up over one thread.
 // usage: threads [FILE] [REPEATS]
+#include "platform.hpp"
 #include "reading.hpp"
 
-#include <malloc.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 
-#include <climits>
 #include <cstdint>
 
 #include <algorithm>
@@ -28,14 +26,6 @@ double cpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void adviseHugePagesAround(const void* block) {
-  constexpr uintptr_t heapSize = uintptr_t{64} << 20;
-  thread_local uintptr_t advised = 0;
-  const uintptr_t heap = reinterpret_cast<uintptr_t>(block) & ~(heapSize - 1);
-  if (heap != advised)
-    madvise(reinterpret_cast<void*>(advised = heap), heapSize, MADV_HUGEPAGE);
-}
-
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -46,16 +36,15 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
   const FileData data = read_whole_file(argc > 1 ? argv[1] : "MicrosoftTermCollection.tbx");
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
-  // As the program does: heaps writable in full when made, then advised for huge pages.
-  mallopt(M_TRIM_THRESHOLD, INT_MAX);
-  mallopt(M_TOP_PAD, 64 << 20);
+  // The record heap as the program prepares it.
+  reserveRecordHeap(data.size);
   const unsigned counts[] = {1, 2, 4};
   std::vector<double> wall[3], cpu[3];
   for (int r = 0; r < repeats; ++r)
     for (int k = 0; k < 3; ++k) {
       ReadSettings settings = settingsFor(data.size);
       settings.threads = counts[k];
-      settings.allocated = adviseHugePagesAround;
+      settings.allocated = adviseThreadHeap;
       const double cpu0 = cpuSeconds();
       const auto t0 = std::chrono::steady_clock::now();
       Martif martif;

@@ -1,4 +1,5 @@
 #include "glossary.hpp"
+#include "scratch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,11 @@ std::string slurp(const std::filesystem::path& path) {
 // Rows must come out whole and in order however they fall across the output buffer,
 // including one row far larger than the buffer itself.
 TEST(GlossaryFile, WritesEveryRowAcrossBufferFlushes) {
-  char dir[] = "/tmp/glossary_test.XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::filesystem::path path = std::filesystem::path(dir) / "out.txt";
+  const std::filesystem::path dir = makeScratchDirectory("glossary_test");
+  const std::filesystem::path path = dir / "out.txt";
 
   GlossaryFile file;
-  ASSERT_EQ(createGlossary(path.c_str(), file).error, 0);
+  ASSERT_EQ(createGlossary(utf8(path).c_str(), file).error, 0);
   std::string expected;
   for (int i = 0; i < 60000; ++i) {
     const TermEntry e = i == 30000 ? makeEntry(std::string(3 << 20, 'x'), "", "", "big")
@@ -50,6 +50,8 @@ TEST(GlossaryFile, WritesEveryRowAcrossBufferFlushes) {
   std::filesystem::remove_all(dir);
 }
 
+#ifndef _WIN32
+// A full disk under Windows: ProgramRun.FullDiskIsReported.
 TEST(GlossaryFile, ReportsAWriteThatFails) {
   GlossaryFile file;
   ASSERT_EQ(createGlossary("/dev/full", file).error, 0);
@@ -60,5 +62,6 @@ TEST(GlossaryFile, ReportsAWriteThatFails) {
   EXPECT_EQ(error, ENOSPC);
   closeGlossary(file);
 }
+#endif
 
 } // namespace

@@ -1,6 +1,14 @@
+#include "platform.hpp"
+#include "scratch.hpp"
+
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <cstdlib>
@@ -9,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -29,24 +38,71 @@ struct Outcome {
   std::string err;
 };
 
-// Runs the built program the way a person does: in a directory, from a shell.
+#ifdef _WIN32
+constexpr int noSuchFile = ERROR_FILE_NOT_FOUND;
+// Windows opens neither a folder as a file nor a file as a folder's name: access denied.
+constexpr int isDirectory = ERROR_ACCESS_DENIED;
+#else
+constexpr int noSuchFile = ENOENT;
+constexpr int isDirectory = EISDIR;
+#endif
+
+#ifdef _WIN32
+// Runs program in dir with standard input from NUL and standard output and error into files,
+// as a console would; the exit code, or -1 when it could not be started.
+int runIn(const fs::path& dir, const std::string& args, const fs::path& out, const fs::path& err) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, share, &inherit, OPEN_EXISTING, 0, nullptr);
+  const HANDLE o = CreateFileW(out.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
+  const HANDLE e = CreateFileW(err.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
+  const fs::path program = fs::path(TBX2GLOSSARY_PATH).make_preferred();
+  std::wstring command = L"\"" + program.wstring() + L"\" " +
+                         std::wstring(args.begin(), args.end()); // ASCII
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = o;
+  startup.hStdError = e;
+  PROCESS_INFORMATION process{};
+  DWORD status = DWORD(-1);
+  if (CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     dir.c_str(), &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (const HANDLE h : {in, o, e})
+    CloseHandle(h);
+  return static_cast<int>(status);
+}
+#else
+// Runs program in dir from a shell, with umask 022 and standard input from /dev/null.
+int runIn(const fs::path& dir, const std::string& args, const fs::path& out, const fs::path& err) {
+  const std::string cmd = "cd '" + dir.string() + "' && umask 022 && '" TBX2GLOSSARY_PATH "' " +
+                          args + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
+  const int raw = std::system(cmd.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+#endif
+
+// Runs the built program the way a person does: in a directory, from a console.
 class ProgramRun : public ::testing::Test {
 protected:
   void SetUp() override {
-    char base[] = "/tmp/run_test.XXXXXX";
-    ASSERT_NE(mkdtemp(base), nullptr);
-    root = base;
+    root = makeScratchDirectory("run_test");
     dir = root / "work";
     fs::create_directory(dir);
   }
   void TearDown() override { fs::remove_all(root); }
 
-  Outcome run(const std::string& args = "") {
-    const std::string cmd = "cd '" + dir.string() + "' && umask 022 && '" TBX2GLOSSARY_PATH "' " +
-                            args + " >'" + (root / "stdout").string() + "' 2>'" +
-                            (root / "stderr").string() + "' </dev/null";
-    const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(root / "stdout"), slurp(root / "stderr")};
+  Outcome run(const std::string& args = "") { return runAt(dir, args); }
+
+  Outcome runAt(const fs::path& where, const std::string& args = "") {
+    const int status = runIn(where, args, root / "stdout", root / "stderr");
+    return {status, slurp(root / "stdout"), slurp(root / "stderr")};
   }
 
   fs::path root;
@@ -73,10 +129,12 @@ TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
   EXPECT_EQ(first.out, "Converting...\nConverted...\n");
   EXPECT_EQ(first.err, "");
   EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
+#ifndef _WIN32
   // A new file gets 0666 less the umask.
   EXPECT_EQ(fs::status(dir / "out.txt").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                 fs::perms::others_read);
+#endif
 
   const Outcome second = run("--help -o other.txt MicrosoftTermCollection.tbx");
   EXPECT_EQ(second.status, 0);
@@ -89,7 +147,7 @@ TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
 struct FailureCase {
   const char* name;
   std::function<void(const fs::path&)> setUp;
-  const char* message; // after the date and time
+  std::string message; // after the date and time
   std::function<void(const fs::path&)> check;
 };
 
@@ -104,26 +162,21 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
   const auto outTxtHolds = [](const std::string& bytes) {
     return [bytes](const fs::path& d) { EXPECT_EQ(slurp(d / "out.txt"), bytes); };
   };
-  const FailureCase cases[] = {
+  // The reasons are the system's own words: Linux's and Windows' differ.
+  std::vector<FailureCase> cases = {
       {"missing input leaves out.txt alone", [](const fs::path& d) { spit(d / "out.txt", "keep"); },
-       "open MicrosoftTermCollection.tbx: No such file or directory", outTxtHolds("keep")},
+       "open MicrosoftTermCollection.tbx: " + describeError(noSuchFile), outTxtHolds("keep")},
       {"input is a directory",
        [](const fs::path& d) { fs::create_directory(d / "MicrosoftTermCollection.tbx"); },
-       "open MicrosoftTermCollection.tbx: Is a directory",
+       "open MicrosoftTermCollection.tbx: " + describeError(isDirectory),
        [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "out.txt")); }},
       {"out.txt is a directory",
        [&](const fs::path& d) {
          input("<martif/>")(d);
          fs::create_directory(d / "out.txt");
        },
-       "open out.txt: Is a directory",
+       "open out.txt: " + describeError(isDirectory),
        [](const fs::path& d) { EXPECT_TRUE(fs::is_directory(d / "out.txt")); }},
-      {"writing out.txt fails",
-       [&](const fs::path& d) {
-         spit(d / "MicrosoftTermCollection.tbx", slurp(examples / "MicrosoftTermCollection.tbx"));
-         fs::create_symlink("/dev/full", d / "out.txt");
-       },
-       "write out.txt: No space left on device", nullptr},
       {"malformed input keeps the rows of completed entries",
        [&](const fs::path& d) {
          input(fiveEntries)(d);
@@ -141,6 +194,16 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
        "element <martif>",
        outTxtHolds("")},
   };
+#ifndef _WIN32
+  // A full disk; on Windows, FullDiskIsReported.
+  cases.push_back({"writing out.txt fails",
+                   [&](const fs::path& d) {
+                     spit(d / "MicrosoftTermCollection.tbx",
+                          slurp(examples / "MicrosoftTermCollection.tbx"));
+                     fs::create_symlink("/dev/full", d / "out.txt");
+                   },
+                   "write out.txt: " + describeError(ENOSPC), nullptr});
+#endif
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir);
@@ -154,5 +217,44 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
       c.check(dir);
   }
 }
+
+#ifdef _WIN32
+// Another program holding out.txt open without sharing it: the sharing violation is reported
+// and the file left as it was.
+TEST_F(ProgramRun, OutTxtHeldOpenElsewhereIsLeftAlone) {
+  spit(dir / "MicrosoftTermCollection.tbx", slurp(examples / "MicrosoftTermCollection.tbx"));
+  spit(dir / "out.txt", "keep");
+  const HANDLE held = CreateFileW((dir / "out.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const Outcome r = run();
+  CloseHandle(held);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Converting...\n");
+  EXPECT_EQ(logMessage(r.err), "open out.txt: " + describeError(ERROR_SHARING_VIOLATION)) << r.err;
+  EXPECT_EQ(slurp(dir / "out.txt"), "keep");
+}
+
+// A full disk: TBX2GLOSSARY_FULL_DISK names a folder on a small, otherwise empty drive (wine
+// maps a small tmpfs there in CI), which the test fills once the input is on it.
+TEST_F(ProgramRun, FullDiskIsReported) {
+  const char* disk = std::getenv("TBX2GLOSSARY_FULL_DISK");
+  if (!disk || !*disk)
+    GTEST_SKIP() << "TBX2GLOSSARY_FULL_DISK is not set";
+  const fs::path work = makeScratchDirectoryIn(fs::path(disk), "run_test");
+  spit(work / "MicrosoftTermCollection.tbx", slurp(examples / "MicrosoftTermCollection.tbx"));
+  {
+    std::ofstream filler(work / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  }
+  const Outcome r = runAt(work);
+  fs::remove_all(work);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Converting...\n");
+  EXPECT_EQ(logMessage(r.err), "write out.txt: " + describeError(ERROR_DISK_FULL)) << r.err;
+}
+#endif
 
 } // namespace

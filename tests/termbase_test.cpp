@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -155,8 +156,8 @@ struct FailureCase {
   const char* name;
   std::string xml;
   const char* rows; // of the entries that survive the failure
-  unsigned long line;
-  unsigned long column;
+  std::uint64_t line;
+  std::uint64_t column;
   const char* message;
 };
 
@@ -164,7 +165,7 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
   const std::string four = entry("1", "a") + entry("2", "b") + entry("3", "c") + entry("4", "d");
   const char* fourRows = "1\t\t\ta\n2\t\t\tb\n3\t\t\tc\n4\t\t\td\n";
   // Column of the fifth entry's start tag in inBody(four + ...).
-  const unsigned long fifth = inBody("").find("</body>") + four.size() + 1;
+  const std::uint64_t fifth = inBody("").find("</body>") + four.size() + 1;
   const std::string openTerm = "<termEntry><langSet><ntig><termGrp><term>";
   const std::string shortened = "mismatched end tag: expected </" + std::string(59, 'n') + "...>";
   const FailureCase cases[] = {

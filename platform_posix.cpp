@@ -1,0 +1,195 @@
+#include "platform.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+constexpr std::size_t hugePage = std::size_t{2} << 20;
+
+// Gives data room for capacity bytes, keeping what it holds. The buffer is aligned to and
+// asks for huge pages: on a term base of hundreds of MB, faulting in 4 KiB pages one by one
+// costs as much as parsing them. It is left uninitialised, since read() fills it.
+bool reserve(InputBytes& data, std::size_t capacity) {
+  capacity = (capacity + hugePage - 1) / hugePage * hugePage;
+  char* bytes = static_cast<char*>(std::aligned_alloc(hugePage, capacity));
+  if (!bytes)
+    return false;
+#if defined(MADV_HUGEPAGE)
+  ::madvise(bytes, capacity, MADV_HUGEPAGE);
+#endif
+  if (data.Size > 0)
+    std::memcpy(bytes, data.Bytes, data.Size);
+  std::free(data.Bytes);
+  data.Bytes = bytes;
+  data.Capacity = capacity;
+  return true;
+}
+
+} // namespace
+
+InputBytes::~InputBytes() { std::free(Bytes); }
+
+ReadFileOutcome readWholeFile(const char* path, InputBytes& data) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return {"open", errno};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return {"open", error};
+  }
+  ReadFileOutcome outcome;
+  // One byte more than a regular file's size, so that the read that finds the end needs no
+  // growth; a file that grows meanwhile, or a pipe, doubles the buffer as needed.
+  std::size_t want =
+      S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 20;
+  for (;;) {
+    if (data.Size == data.Capacity && !reserve(data, want)) {
+      outcome = {"read", ENOMEM};
+      break;
+    }
+    const ssize_t n = ::read(fd, data.Bytes + data.Size, data.Capacity - data.Size);
+    if (n == 0)
+      break;
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      outcome = {"read", errno};
+      break;
+    }
+    data.Size += static_cast<std::size_t>(n);
+    want = data.Capacity * 2;
+  }
+  ::close(fd);
+  return outcome;
+}
+
+void releaseParsedInput(InputBytes& data, std::size_t parsed) {
+  // Whole huge pages only: the buffer starts on one, and splitting one costs more than it saves.
+  const std::size_t end = std::min(parsed, data.Size) / hugePage * hugePage;
+  if (end > data.Released) {
+    ::madvise(data.Bytes + data.Released, end - data.Released, MADV_DONTNEED);
+    data.Released = end;
+  }
+}
+
+// Lets the record tree, about as large as the input at most, grow on huge pages. malloc serves
+// the tree's small blocks from its heap, which it grows in 4 KiB pages; asking it to grow the
+// heap once by the input's size and marking that range for huge pages saves most page
+// faults, which on a virtual machine cost more than the parsing. Pages never touched cost
+// nothing, and a tree that outgrows the range goes on in ordinary pages.
+void reserveRecordHeap(std::size_t size) {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+  if (size < hugePage * 8)
+    return;
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(size, INT_MAX / 2)));
+  char* const before = static_cast<char*>(::sbrk(0));
+  // Blocks too large for what is left of the heap, too small for a mapping of their own.
+  void* blocks[16] = {};
+  for (void*& block : blocks)
+    if (static_cast<char*>(::sbrk(0)) == before)
+      block = std::malloc(64 << 10);
+  char* const after = static_cast<char*>(::sbrk(0));
+  for (void* block : blocks)
+    std::free(block);
+  // Each thread reading a piece allocates from an arena of its own, made of heaps 64 MiB long
+  // and aligned to that size. This pad makes each such heap writable in full when it is made,
+  // so that once advised (adviseThreadHeap) its pages can be huge ones.
+  mallopt(M_TOP_PAD, 64 << 20);
+  const auto from = (reinterpret_cast<std::uintptr_t>(before) + hugePage - 1) & ~(hugePage - 1);
+  const auto to = reinterpret_cast<std::uintptr_t>(after);
+  if (to > from)
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)size;
+#endif
+}
+
+void adviseThreadHeap(const void* block) {
+#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t heapSize = std::uintptr_t{64} << 20;
+  thread_local std::uintptr_t advised = 0;
+  const std::uintptr_t heap = reinterpret_cast<std::uintptr_t>(block) & ~(heapSize - 1);
+  if (heap == advised)
+    return;
+  advised = heap;
+  ::madvise(reinterpret_cast<void*>(heap), heapSize, MADV_HUGEPAGE);
+#else
+  (void)block;
+#endif
+}
+
+int createFile(const char* path, SystemFile& file) {
+  const int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return errno;
+  file.Handle = fd;
+  return 0;
+}
+
+int writeFile(SystemFile file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(static_cast<int>(file.Handle), bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+int closeFile(SystemFile& file) {
+  const int fd = static_cast<int>(file.Handle);
+  file.Handle = -1;
+  // Linux releases the descriptor even when close fails, so it is never retried.
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+int outOfMemoryError() { return ENOMEM; }
+
+std::string describeError(int error) { return std::strerror(error); }
+
+std::string localTimestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char stamp[32] = "0000/00/00 00:00:00";
+  if (localtime_r(&now, &local))
+    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
+  return stamp;
+}
+
+// POSIX streams have no text mode.
+void setBinaryStandardStreams() {}
+
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+int currentDirectory(std::string& path) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size())) {
+      buffer.resize(std::strlen(buffer.c_str()));
+      path = std::move(buffer);
+      return 0;
+    }
+    if (errno != ERANGE)
+      return errno;
+    buffer.resize(buffer.size() * 2);
+  }
+}

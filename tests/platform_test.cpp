@@ -1,0 +1,146 @@
+#include "platform.hpp"
+#include "scratch.hpp"
+
+#include <expat.h>
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+constexpr int noSuchFile = ERROR_FILE_NOT_FOUND;
+// Windows refuses to open a folder as a file with "access denied".
+constexpr int folderAsFile = ERROR_ACCESS_DENIED;
+#else
+constexpr int noSuchFile = ENOENT;
+constexpr int folderAsFile = EISDIR;
+#endif
+
+class Platform : public ::testing::Test {
+protected:
+  void SetUp() override { dir = makeScratchDirectory("platform_test"); }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+void spit(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every byte comes back as it is in the file: a C runtime's text mode would stop at 0x1A and
+// drop CRs. Sizes around the buffer's growth and the huge page.
+TEST_F(Platform, ReadsAWholeFileByteForByte) {
+  std::string awkward = std::string("a\r\nb\rc\x1A" "d\0e\n\xFF", 12);
+  std::string big;
+  for (size_t i = 0; big.size() < (size_t{5} << 20) + 7; ++i)
+    big += awkward + std::to_string(i);
+  for (const std::string& bytes : {std::string(), awkward, big}) {
+    SCOPED_TRACE(bytes.size());
+    spit(dir / "in", bytes);
+    InputBytes data;
+    const ReadFileOutcome outcome = readWholeFile(utf8(dir / "in").c_str(), data);
+    EXPECT_EQ(outcome.step, nullptr);
+    ASSERT_EQ(data.Size, bytes.size());
+    EXPECT_TRUE(data.Size == 0 || std::memcmp(data.Bytes, bytes.data(), data.Size) == 0);
+  }
+}
+
+TEST_F(Platform, ReadFailuresNameTheStepAndTheSystemsReason) {
+  fs::create_directory(dir / "folder");
+  const struct {
+    fs::path path;
+    int error;
+  } cases[] = {{dir / "missing", noSuchFile}, {dir / "folder", folderAsFile}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(utf8(c.path));
+    InputBytes data;
+    const ReadFileOutcome outcome = readWholeFile(utf8(c.path).c_str(), data);
+    ASSERT_NE(outcome.step, nullptr);
+    EXPECT_STREQ(outcome.step, "open");
+    EXPECT_EQ(outcome.error, c.error) << describeError(outcome.error);
+  }
+}
+
+// Giving back the parsed prefix leaves every byte after it readable and unchanged, in steps
+// as the parser takes them, and does give pages back on a large input.
+TEST_F(Platform, GivingBackTheParsedPrefixKeepsTheRest) {
+  std::string bytes(size_t{16} << 20, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>('a' + i * 7 % 26);
+  spit(dir / "in", bytes);
+  InputBytes data;
+  ASSERT_EQ(readWholeFile(utf8(dir / "in").c_str(), data).step, nullptr);
+  ASSERT_EQ(data.Size, bytes.size());
+  for (size_t parsed = 0; parsed <= bytes.size(); parsed += (size_t{1} << 20) + 4093) {
+    releaseParsedInput(data, parsed);
+    EXPECT_LE(data.Released, parsed);
+    EXPECT_EQ(std::memcmp(data.Bytes + parsed, bytes.data() + parsed, bytes.size() - parsed), 0);
+  }
+  releaseParsedInput(data, bytes.size() - 1);
+  EXPECT_GT(data.Released, bytes.size() / 2);
+  EXPECT_EQ(data.Bytes[bytes.size() - 1], bytes.back());
+}
+
+TEST_F(Platform, FilesAreWrittenInBinaryAndCreatedAgainEmpty) {
+  const std::string path = utf8(dir / "out.txt");
+  for (const std::string& bytes : {std::string("row\tone\nrow\r\ntwo\x1A\n"), std::string("x")}) {
+    SystemFile file;
+    ASSERT_EQ(createFile(path.c_str(), file), 0);
+    EXPECT_EQ(writeFile(file, bytes), 0);
+    EXPECT_EQ(closeFile(file), 0);
+    EXPECT_EQ(file.Handle, -1);
+    InputBytes data;
+    ASSERT_EQ(readWholeFile(path.c_str(), data).step, nullptr);
+    EXPECT_EQ(std::string(data.Bytes, data.Size), bytes);
+  }
+  SystemFile file;
+  EXPECT_EQ(createFile(utf8(dir).c_str(), file), folderAsFile);
+}
+
+// Descriptions go into one log line: no line end, no trailing space, never empty.
+TEST(PlatformText, ErrorsAreDescribedOnOneLine) {
+  for (const int error : {noSuchFile, folderAsFile, outOfMemoryError(), 123456}) {
+    const std::string text = describeError(error);
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+    EXPECT_NE(text.back(), ' ');
+  }
+}
+
+TEST(PlatformText, TimestampAndWorkingDirectory) {
+  const std::string stamp = localTimestamp();
+  ASSERT_EQ(stamp.size(), 19u) << stamp;
+  for (size_t i = 0; i < stamp.size(); ++i)
+    EXPECT_EQ(std::string("dddd/dd/dd dd:dd:dd")[i] == 'd', std::isdigit(stamp[i]) != 0) << stamp;
+
+  std::string cwd;
+  ASSERT_EQ(currentDirectory(cwd), 0);
+  EXPECT_EQ(cwd, utf8(fs::current_path()));
+}
+
+// Where long has 32 bits (Windows), the headers as compiled here must agree with the library
+// on the width of line, column and byte counts (XML_LARGE_SIZE): otherwise every position
+// read from expat is garbage.
+TEST(PlatformText, ExpatAgreesOnTheWidthOfItsCounts) {
+  bool libraryLarge = false;
+  for (const XML_Feature* f = XML_GetFeatureList(); f->feature != XML_FEATURE_END; ++f)
+    libraryLarge |= f->feature == XML_FEATURE_LARGE_SIZE;
+  if (sizeof(long) < sizeof(long long)) {
+    EXPECT_EQ(libraryLarge, sizeof(XML_Size) == sizeof(long long));
+  }
+}
+
+} // namespace
