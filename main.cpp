@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <malloc.h>
 #include <memory>
 #include <new>
@@ -36,6 +37,29 @@ void logLine(const std::string& message) {
 int logFailure(const char* step, const char* name, int error) {
   logLine(std::string(step) + " " + name + ": " + std::strerror(error));
   return 1;
+}
+
+// A missing input: the name is fixed and the file is looked for in the working directory,
+// which a person typing a file name of their own does not expect.
+int logMissingInput(int error) {
+  std::string message = std::string("open ") + inputName + ": " + std::strerror(error);
+  message += " (the term base is read from ";
+  message += inputName;
+  message += " in the working directory";
+  std::error_code failed;
+  const std::filesystem::path here = std::filesystem::current_path(failed);
+  if (!failed) {
+    message += ' ';
+    message += here.string();
+  }
+  message += ')';
+  logLine(message);
+  return 1;
+}
+
+void logReadFailure(const ReadOutcome& read) {
+  logLine(std::string(inputName) + ":" + std::to_string(read.line) + ":" +
+          std::to_string(read.column) + ": " + read.message);
 }
 
 // The outcome of reading the input: which step failed ("open" or "read") and its errno.
@@ -140,7 +164,8 @@ int run() {
 
   Input data;
   if (const InputOutcome input = readInput(inputName, data); input.step)
-    return logFailure(input.step, inputName, input.error);
+    return input.error == ENOENT ? logMissingInput(input.error)
+                                 : logFailure(input.step, inputName, input.error);
 
   // The tree grows as the input is parsed: giving back the input's pages behind the parser
   // keeps the peak near the larger of the two rather than their sum.
@@ -157,6 +182,12 @@ int run() {
     }
   };
   const ReadOutcome read = readMartif({data.bytes.get(), data.size}, martif, settings);
+
+  // Nothing was read before the root's start tag: the glossary of an earlier run stays.
+  if (!read.ok && !read.rootRead) {
+    logReadFailure(read);
+    return 1;
+  }
 
   // Rows of the entries read before a failure are still written, then the failure reported.
   GlossaryFile file;
@@ -176,8 +207,7 @@ int run() {
     return logFailure("close", outputName, closed.error);
 
   if (!read.ok) {
-    logLine(std::string(inputName) + ":" + std::to_string(read.line) + ":" +
-            std::to_string(read.column) + ": " + read.message);
+    logReadFailure(read);
     return 1;
   }
   std::fputs("Converted...\n", stdout);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,19 +95,30 @@ struct FailureCase {
 };
 
 TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
-  const std::string fiveEntries =
+  const std::string entryThenBrokenEntry =
       "<martif><text><body>"
       "<termEntry><langSet><ntig><termGrp><term>a</term></termGrp></ntig></langSet></termEntry>"
       "<termEntry><langSet><ntig><termGrp><term>b</termX>";
   const auto input = [](const std::string& bytes) {
     return [bytes](const fs::path& d) { spit(d / "MicrosoftTermCollection.tbx", bytes); };
   };
+  // An earlier run's glossary beside the input.
+  const auto inputBesideOld = [](const std::string& bytes) {
+    return [bytes](const fs::path& d) {
+      spit(d / "MicrosoftTermCollection.tbx", bytes);
+      spit(d / "out.txt", "old glossary");
+    };
+  };
   const auto outTxtHolds = [](const std::string& bytes) {
     return [bytes](const fs::path& d) { EXPECT_EQ(slurp(d / "out.txt"), bytes); };
   };
+  const std::string missing = "open MicrosoftTermCollection.tbx: No such file or directory (the "
+                              "term base is read from MicrosoftTermCollection.tbx in the working "
+                              "directory " +
+                              fs::canonical(dir).string() + ")";
   const FailureCase cases[] = {
       {"missing input leaves out.txt alone", [](const fs::path& d) { spit(d / "out.txt", "keep"); },
-       "open MicrosoftTermCollection.tbx: No such file or directory", outTxtHolds("keep")},
+       missing.c_str(), outTxtHolds("keep")},
       {"input is a directory",
        [](const fs::path& d) { fs::create_directory(d / "MicrosoftTermCollection.tbx"); },
        "open MicrosoftTermCollection.tbx: Is a directory",
@@ -124,22 +136,28 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
          fs::create_symlink("/dev/full", d / "out.txt");
        },
        "write out.txt: No space left on device", nullptr},
-      {"malformed input keeps the rows of completed entries",
-       [&](const fs::path& d) {
-         input(fiveEntries)(d);
-         spit(d / "out.txt", "old content that must go");
-       },
-       "MicrosoftTermCollection.tbx:1:153: mismatched end tag: expected </term>",
+      {"a fault after the root's start tag replaces out.txt with the completed entries",
+       inputBesideOld(entryThenBrokenEntry),
+       "MicrosoftTermCollection.tbx:1:151: mismatched end tag </termX>: expected </term>",
        outTxtHolds("a\t\t\t\n")},
-      {"wrong root", input("<?xml version=\"1.0\"?>\n<tbx type=\"TBX-Basic\"/>"),
+      {"a fault right after the root's start tag replaces out.txt", inputBesideOld("<martif a=\"1\"></x>"),
+       "MicrosoftTermCollection.tbx:1:15: mismatched end tag </x>: expected </martif>",
+       outTxtHolds("")},
+      // Nothing of the file was read: the glossary of the last good run stays.
+      {"wrong root keeps out.txt",
+       inputBesideOld("<?xml version=\"1.0\"?>\n<tbx type=\"TBX-Basic\"/>"),
        "MicrosoftTermCollection.tbx:2:1: root element is <tbx>, expected <martif>: a TBX 2019 "
        "(TBX v3) document? only TBX 2008 term bases (root <martif>) are read; export the term "
        "base as TBX 2008",
-       outTxtHolds("")},
-      {"empty input", input(""),
+       outTxtHolds("old glossary")},
+      {"empty input keeps out.txt", inputBesideOld(""),
        "MicrosoftTermCollection.tbx:1:1: the file is empty: expected a term base with root "
        "element <martif>",
-       outTxtHolds("")},
+       outTxtHolds("old glossary")},
+      {"empty input creates no out.txt", input(""),
+       "MicrosoftTermCollection.tbx:1:1: the file is empty: expected a term base with root "
+       "element <martif>",
+       [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "out.txt")); }},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,6 +170,34 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
     EXPECT_EQ(logMessage(r.err), c.message) << r.err;
     if (c.check)
       c.check(dir);
+  }
+}
+
+// Every failure before the root's start tag has been accepted leaves out.txt as it was.
+TEST_F(ProgramRun, NothingReadBeforeTheRootKeepsTheGlossary) {
+  const std::string before[] = {
+      "",
+      std::string("\xFF\xFE<\0m\0", 6),
+      std::string("\0\0\0<\0\0\0m", 8),
+      "<?xml version=\"1.1\"?><martif/>",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><martif/>",
+      "<?xml version=\"1.0\" standalone=yes?><martif/>",
+      "<!-- no root -->",
+      "<html><martif/></html>",
+      "<martif type=\"TBX></martif>",
+      "<martif a='1' a='2'/>",
+  };
+  for (const std::string& bytes : before) {
+    SCOPED_TRACE(bytes);
+    spit(dir / "MicrosoftTermCollection.tbx", bytes);
+    spit(dir / "out.txt", "old glossary");
+    fs::last_write_time(dir / "out.txt", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto written = fs::last_write_time(dir / "out.txt");
+    const Outcome r = run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(logMessage(r.err), "<not a log line>") << r.err;
+    EXPECT_EQ(slurp(dir / "out.txt"), "old glossary");
+    EXPECT_EQ(fs::last_write_time(dir / "out.txt"), written);
   }
 }
 
