@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <algorithm>
 #include <new>
 #include <unistd.h>
 
@@ -76,4 +77,21 @@ FileOutcome closeGlossary(GlossaryFile& file) {
   file.Pending.clear();
   // Linux releases the descriptor even when close fails, so it is never retried.
   return {::close(fd) == 0 ? 0 : errno};
+}
+
+std::string termlessWarning(const Martif& martif, std::string_view input) {
+  const std::vector<TermEntry>& entries = martif.MartifText.MartifBody.TermEntries;
+  const bool someTerm = std::any_of(entries.begin(), entries.end(), [](const TermEntry& entry) {
+    return !langSetAt(entry, 0).Ntg.TermGroup.Term.empty() ||
+           !langSetAt(entry, 1).Ntg.TermGroup.Term.empty();
+  });
+  if (entries.empty() || someTerm)
+    return {};
+  std::string warning(input);
+  warning += entries.size() == 1
+                 ? ": the one term entry has no term"
+                 : ": none of the " + std::to_string(entries.size()) + " term entries has a term";
+  warning += " at langSet/ntig/termGrp/term; terms in <tig> are not read, so no row of out.txt "
+             "has a source or target term";
+  return warning;
 }

@@ -210,6 +210,8 @@ int run() {
     logReadFailure(read);
     return 1;
   }
+  if (const std::string warning = termlessWarning(martif, inputName); !warning.empty())
+    logLine(warning);
   std::fputs("Converted...\n", stdout);
   return 0;
 }

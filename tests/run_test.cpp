@@ -87,6 +87,22 @@ TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
   EXPECT_FALSE(fs::exists(dir / "other.txt"));
 }
 
+// Terms in <tig> are not read: a run that finds not one term says so, and still succeeds.
+TEST_F(ProgramRun, WarnsWhenNoEntryHasATerm) {
+  const std::string tigSet = "<langSet><tig><term>t</term></tig></langSet>";
+  const std::string tigEntry = "<termEntry>" + tigSet + tigSet + "</termEntry>";
+  spit(dir / "MicrosoftTermCollection.tbx",
+       "<martif><text><body>" + tigEntry + tigEntry + "</body></text></martif>");
+  const Outcome r = run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Converting...\nConverted...\n");
+  EXPECT_EQ(logMessage(r.err),
+            "MicrosoftTermCollection.tbx: none of the 2 term entries has a term at "
+            "langSet/ntig/termGrp/term; terms in <tig> are not read, so no row of out.txt has a "
+            "source or target term");
+  EXPECT_EQ(slurp(dir / "out.txt"), "\t\t\t\n\t\t\t\n");
+}
+
 struct FailureCase {
   const char* name;
   std::function<void(const fs::path&)> setUp;
