@@ -1,8 +1,10 @@
 #include "glossary.hpp"
+#include "progress.hpp"
 #include "reading.hpp"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,15 @@ void logLine(const std::string& message) {
   if (localtime_r(&now, &local))
     std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
   std::fprintf(stderr, "%s %s\n", stamp, message.c_str());
+}
+
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void showProgress(const std::string& text) {
+  if (!text.empty())
+    std::fputs(text.c_str(), stderr);
 }
 
 int logFailure(const char* step, const char* name, int error) {
@@ -158,7 +169,7 @@ void reserveTreeHeap(size_t size) {
     ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-int run() {
+int run(Progress& progress) {
   std::fputs("Converting...\n", stdout);
   std::fflush(stdout);
 
@@ -173,6 +184,8 @@ int run() {
   Martif martif;
   char* released = data.bytes.get();
   ReadSettings settings = settingsFor(data.size);
+  progress = startProgress(data.size, isatty(2) == 1, secondsNow());
+  showProgress(progressUpdate(progress, 0, secondsNow()));
   settings.parsed = [&](std::string_view parsed) {
     const auto tail = reinterpret_cast<uintptr_t>(parsed.data() + parsed.size());
     char* const end = reinterpret_cast<char*>(tail & ~(hugePage - 1));
@@ -180,8 +193,10 @@ int run() {
       ::madvise(released, static_cast<size_t>(end - released), MADV_DONTNEED);
       released = end;
     }
+    showProgress(progressUpdate(progress, parsed.size(), secondsNow()));
   };
   const ReadOutcome read = readMartif({data.bytes.get(), data.size}, martif, settings);
+  showProgress(progressEnd(progress));
 
   // Nothing was read before the root's start tag: the glossary of an earlier run stays.
   if (!read.ok && !read.rootRead) {
@@ -220,9 +235,11 @@ int run() {
 
 // Arguments are ignored: the run always converts the same file in the working directory.
 int main() {
+  Progress progress;
   try {
-    return run();
+    return run(progress);
   } catch (const std::bad_alloc&) {
+    showProgress(progressEnd(progress));
     logLine("out of memory");
     return 1;
   }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -10,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -101,6 +105,101 @@ TEST_F(ProgramRun, WarnsWhenNoEntryHasATerm) {
             "langSet/ntig/termGrp/term; terms in <tig> are not read, so no row of out.txt has a "
             "source or target term");
   EXPECT_EQ(slurp(dir / "out.txt"), "\t\t\t\n\t\t\t\n");
+}
+
+// Runs the program in dir with standard error on errFd, the other end of which is readFd, and
+// returns its exit status and all it wrote there.
+Outcome runWithStandardError(const fs::path& dir, int errFd, int readFd) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (chdir(dir.c_str()) != 0 || null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 ||
+        dup2(errFd, 2) < 0)
+      _exit(127);
+    close(readFd);
+    execl(TBX2GLOSSARY_PATH, TBX2GLOSSARY_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(errFd);
+  Outcome outcome;
+  char buffer[4096];
+  // A terminal's master side reports EIO once the program has closed its side.
+  for (ssize_t n; (n = read(readFd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      break;
+    outcome.err.append(buffer, static_cast<size_t>(n));
+  }
+  close(readFd);
+  int raw = 0;
+  if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw))
+    outcome.status = WEXITSTATUS(raw);
+  return outcome;
+}
+
+// What a terminal shows after text: its lines, the last one where the cursor stands, with CR
+// moving the cursor back to the start of the line.
+std::vector<std::string> screenAfter(const std::string& text) {
+  std::vector<std::string> lines(1);
+  size_t column = 0;
+  for (const char c : text) {
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      lines.emplace_back();
+      column = 0;
+    } else {
+      std::string& line = lines.back();
+      if (column == line.size())
+        line += c;
+      else
+        line[column] = c;
+      ++column;
+    }
+  }
+  return lines;
+}
+
+// A term base of at least 64 MiB shows its progress on a terminal, and leaves the terminal as
+// it was; on a pipe it shows nothing.
+TEST_F(ProgramRun, ShowsProgressOnATerminalOnly) {
+  const std::string entry = "<termEntry><langSet><ntig><termGrp><term>term</term></termGrp></ntig>"
+                            "</langSet><langSet><ntig><termGrp><term>Begriff</term></termGrp>"
+                            "</ntig></langSet></termEntry>\n";
+  const size_t entries = (size_t{64} << 20) / entry.size() + 1;
+  {
+    std::ofstream tbx(dir / "MicrosoftTermCollection.tbx", std::ios::binary);
+    tbx << "<martif><text><body>\n";
+    for (size_t i = 0; i < entries; ++i)
+      tbx << entry;
+    tbx << "</body></text></martif>\n";
+  }
+  const uintmax_t rowsSize = entries * std::string("term\t\t\tBegriff\n").size();
+
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const Outcome onTerminal = runWithStandardError(dir, terminal, master);
+  EXPECT_EQ(onTerminal.status, 0);
+  EXPECT_NE(onTerminal.err.find("% of 67 MB read"), std::string::npos) << onTerminal.err;
+  EXPECT_EQ(onTerminal.err.find('\n'), std::string::npos) << onTerminal.err;
+  EXPECT_EQ(onTerminal.err.back(), '\r');
+  const std::vector<std::string> screen = screenAfter(onTerminal.err);
+  ASSERT_EQ(screen.size(), 1u);
+  EXPECT_EQ(screen[0].find_first_not_of(' '), std::string::npos) << screen[0];
+  EXPECT_EQ(fs::file_size(dir / "out.txt"), rowsSize);
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  fs::remove(dir / "out.txt");
+  const Outcome onPipe = runWithStandardError(dir, pipeEnds[1], pipeEnds[0]);
+  EXPECT_EQ(onPipe.status, 0);
+  EXPECT_EQ(onPipe.err, "");
+  EXPECT_EQ(fs::file_size(dir / "out.txt"), rowsSize);
 }
 
 struct FailureCase {
