@@ -146,8 +146,9 @@ std::string undefinedEntity(std::string_view doc, size_t at,
   shown += shownName(name);
   shown += ';';
   if (std::find(declared.begin(), declared.end(), name) != declared.end())
-    return "entity " + shown + " is declared in the DOCTYPE, which is not read: only &lt; &gt; "
-                               "&amp; &apos; &quot; and character references are read";
+    return "entity " + shown +
+           " is declared in the DOCTYPE, which is not read: only &lt; &gt; "
+           "&amp; &apos; &quot; and character references are read";
   return "undefined entity " + shown;
 }
 

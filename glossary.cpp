@@ -1,8 +1,8 @@
 #include "glossary.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <algorithm>
 #include <new>
 #include <unistd.h>
 

@@ -27,9 +27,7 @@ bool isNameStart(char c) {
   return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
 }
 
-bool isNameChar(char c) {
-  return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
 // Adds to declared the name of a general entity whose declaration begins at at ("<!ENTITY");
 // a parameter entity ("<!ENTITY %") can never be referred to from the document.
@@ -81,9 +79,9 @@ bool isDeclaration(std::string_view data, size_t at) {
 }
 
 bool isWideName(std::string_view encoding) {
-  for (const std::string_view wide : {"UTF-16", "UTF-16BE", "UTF-16LE", "UTF-32", "UTF-32BE",
-                                      "UTF-32LE", "UCS-2", "UCS-4", "ISO-10646-UCS-2",
-                                      "ISO-10646-UCS-4", "UNICODE"})
+  for (const std::string_view wide :
+       {"UTF-16", "UTF-16BE", "UTF-16LE", "UTF-32", "UTF-32BE", "UTF-32LE", "UCS-2", "UCS-4",
+        "ISO-10646-UCS-2", "ISO-10646-UCS-4", "UNICODE"})
     if (equalsIgnoringCase(encoding, wide))
       return true;
   return false;
@@ -92,10 +90,9 @@ bool isWideName(std::string_view encoding) {
 // EncName: a letter, then letters, digits, ".", "_" and "-".
 bool isEncodingName(std::string_view value) {
   const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  return !value.empty() && letter(value[0]) &&
-         std::all_of(value.begin(), value.end(), [&](char c) {
-           return letter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
-         });
+  return !value.empty() && letter(value[0]) && std::all_of(value.begin(), value.end(), [&](char c) {
+    return letter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+  });
 }
 
 ReadOutcome malformed(std::string_view data, size_t at, const std::string& what) {
@@ -155,7 +152,7 @@ ReadOutcome readDeclaration(std::string_view data, size_t at, size_t& end) {
                                          std::begin(names));
     if (k == 3)
       return malformed(data, nameAt,
-                       "\"" + shownName(name) +
+                       "\"" + printable(name) +
                            "\" is not allowed: only version, encoding and standalone are, in "
                            "that order");
     if (next == 0 && k != 0)
@@ -178,8 +175,8 @@ ReadOutcome readDeclaration(std::string_view data, size_t at, size_t& end) {
       return malformed(data, i, "the value of " + std::string(name) + " must be quoted");
     const size_t close = data.find(data[i], i + 1);
     if (close == std::string_view::npos)
-      return malformed(data, i, "the quote of the value of " + std::string(name) +
-                                    " is never closed");
+      return malformed(data, i,
+                       "the quote of the value of " + std::string(name) + " is never closed");
     const size_t valueAt = i + 1;
     const std::string_view value = data.substr(valueAt, close - valueAt);
     if (k == 0 && value != "1.0")
@@ -240,8 +237,9 @@ ReadOutcome findRoot(std::string_view data, size_t& root, std::vector<std::strin
     return {false, 1, 1, "the file is empty: expected a term base with root element <martif>"};
   if (const char* wide = wideEncoding(data))
     return {false, 1, 1,
-            "the file is " + std::string(wide) + ": only UTF-8 is read; convert the file (iconv -f " +
-                wide + " -t UTF-8) and change its declaration, if any, to encoding=\"UTF-8\""};
+            "the file is " + std::string(wide) +
+                ": only UTF-8 is read; convert the file (iconv -f " + wide +
+                " -t UTF-8) and change its declaration, if any, to encoding=\"UTF-8\""};
   size_t i = startsWith(data, 0, "\xEF\xBB\xBF") ? 3 : 0;
   if (isDeclaration(data, i))
     if (ReadOutcome declaration = readDeclaration(data, i, i); !declaration.ok)

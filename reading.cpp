@@ -184,7 +184,8 @@ struct Pieces {
   const std::vector<size_t>* points = nullptr;
   std::string_view context; // the open elements' names, end to end
   std::string lead;         // their start tags
-  const std::vector<std::string>* declared = nullptr; // by the document type declaration
+  // The entities that the document type declaration declares.
+  const std::vector<std::string>* declared = nullptr;
   std::vector<std::unique_ptr<Piece>> all;
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};

@@ -255,7 +255,8 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
        inputBesideOld(entryThenBrokenEntry),
        "MicrosoftTermCollection.tbx:1:151: mismatched end tag </termX>: expected </term>",
        outTxtHolds("a\t\t\t\n")},
-      {"a fault right after the root's start tag replaces out.txt", inputBesideOld("<martif a=\"1\"></x>"),
+      {"a fault right after the root's start tag replaces out.txt",
+       inputBesideOld("<martif a=\"1\"></x>"),
        "MicrosoftTermCollection.tbx:1:15: mismatched end tag </x>: expected </martif>",
        outTxtHolds("")},
       // Nothing of the file was read: the glossary of the last good run stays.
