@@ -68,6 +68,9 @@ struct Binding {
   // message reads them, but by then the parsed input may be gone.
   std::string openNames;
   std::vector<size_t> openEnds;
+  // The entities the document type declaration declares, for a message about a reference to
+  // one; none when null.
+  const std::vector<std::string>* declared = nullptr;
   // Takes a root of any name in place of <martif> (the XML conformance test needs it).
   bool anyRoot = false;
   SplitWatch* watch = nullptr;

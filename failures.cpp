@@ -111,13 +111,60 @@ bool validUtf8At(std::string_view data, size_t i) {
   return true;
 }
 
+// The name that begins at at and ends before any of the characters in ends.
+std::string_view nameAt(std::string_view doc, size_t at, std::string_view ends) {
+  const std::string_view from = doc.substr(std::min(at, doc.size()));
+  return from.substr(0, from.find_first_of(ends));
+}
+
+bool isPredefined(std::string_view name) {
+  return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
+}
+
+// The name of the entity referred to at at: expat points at the reference itself, or, for one
+// in an attribute value, at the start tag, whose first reference to an entity other than the
+// five predefined ones is the one.
+std::string_view entityAt(std::string_view doc, size_t at) {
+  if (at < doc.size() && doc[at] == '&')
+    return nameAt(doc, at + 1, ";");
+  const std::string_view tag = nameAt(doc, at, ">");
+  for (size_t amp = tag.find('&'); amp != std::string_view::npos; amp = tag.find('&', amp + 1))
+    if (const std::string_view name = nameAt(tag, amp + 1, ";");
+        !name.empty() && name[0] != '#' && !isPredefined(name))
+      return name;
+  return {};
+}
+
+// What a reference to an entity other than the five predefined ones, at at, says.
+std::string undefinedEntity(std::string_view doc, size_t at,
+                            const std::vector<std::string>& declared) {
+  const std::string_view name = entityAt(doc, at);
+  if (name.empty())
+    return "undefined entity reference: only &lt; &gt; &amp; &apos; &quot; and character "
+           "references are read";
+  std::string shown = "&";
+  shown += shownName(name);
+  shown += ';';
+  if (std::find(declared.begin(), declared.end(), name) != declared.end())
+    return "entity " + shown +
+           " is declared in the DOCTYPE, which is not read: only &lt; &gt; "
+           "&amp; &apos; &quot; and character references are read";
+  return "undefined entity " + shown;
+}
+
 } // namespace
 
-std::string describe(XML_Error code, std::string_view doc, size_t at, std::string_view innermost) {
+std::string describe(XML_Error code, std::string_view doc, size_t at, std::string_view innermost,
+                     const std::vector<std::string>& declared) {
   switch (code) {
-  case XML_ERROR_TAG_MISMATCH:
-    return innermost.empty() ? "mismatched end tag"
-                             : "mismatched end tag: expected </" + shownName(innermost) + ">";
+  case XML_ERROR_TAG_MISMATCH: {
+    std::string message = "mismatched end tag </";
+    message += shownName(nameAt(doc, at, " \t\r\n>"));
+    message += '>';
+    if (!innermost.empty())
+      message += ": expected </" + shownName(innermost) + ">";
+    return message;
+  }
   case XML_ERROR_NO_ELEMENTS:
     return innermost.empty()
                ? "the document ends before the root element closes"
@@ -138,8 +185,7 @@ std::string describe(XML_Error code, std::string_view doc, size_t at, std::strin
   case XML_ERROR_UNCLOSED_CDATA_SECTION:
     return "the document ends inside a CDATA section";
   case XML_ERROR_UNDEFINED_ENTITY:
-    return "undefined entity reference: only &lt; &gt; &amp; &apos; &quot; and character "
-           "references are read";
+    return undefinedEntity(doc, at, declared);
   case XML_ERROR_BAD_CHAR_REF:
     return "character reference to a character that XML does not allow";
   case XML_ERROR_DUPLICATE_ATTRIBUTE:

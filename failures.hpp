@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where and why reading stopped. line and column are 1-based and count from the start of the
 // buffer (columns in characters); both are 0 when ok.
@@ -49,5 +50,7 @@ std::string printable(std::string_view value);
 std::string wrongRoot(std::string_view name);
 
 // What is wrong at offset at of doc, where expat stopped with code and innermost is the
-// element open there.
-std::string describe(XML_Error code, std::string_view doc, size_t at, std::string_view innermost);
+// element open there; declared names the entities that the document type declaration
+// declares. For a mismatched end tag, at is where expat points: the name after "</".
+std::string describe(XML_Error code, std::string_view doc, size_t at, std::string_view innermost,
+                     const std::vector<std::string>& declared);

@@ -1,5 +1,6 @@
 #include "glossary.hpp"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -56,4 +57,21 @@ FileOutcome flushGlossary(GlossaryFile& file) {
 FileOutcome closeGlossary(GlossaryFile& file) {
   file.Pending.clear();
   return {closeFile(file.File)};
+}
+
+std::string termlessWarning(const Martif& martif, std::string_view input) {
+  const std::vector<TermEntry>& entries = martif.MartifText.MartifBody.TermEntries;
+  const bool someTerm = std::any_of(entries.begin(), entries.end(), [](const TermEntry& entry) {
+    return !langSetAt(entry, 0).Ntg.TermGroup.Term.empty() ||
+           !langSetAt(entry, 1).Ntg.TermGroup.Term.empty();
+  });
+  if (entries.empty() || someTerm)
+    return {};
+  std::string warning(input);
+  warning += entries.size() == 1
+                 ? ": the one term entry has no term"
+                 : ": none of the " + std::to_string(entries.size()) + " term entries has a term";
+  warning += " at langSet/ntig/termGrp/term; terms in <tig> are not read, so no row of out.txt "
+             "has a source or target term";
+  return warning;
 }

@@ -4,6 +4,7 @@
 #include "termbase.hpp"
 
 #include <string>
+#include <string_view>
 
 // The glossary file being written: the system's file, and rows not yet written out to it.
 struct GlossaryFile {
@@ -33,3 +34,8 @@ FileOutcome flushGlossary(GlossaryFile& file);
 
 // Closes file; rows still pending are dropped, so flush first.
 FileOutcome closeGlossary(GlossaryFile& file);
+
+// The warning for a glossary without a single term: the term base named input has term
+// entries, and not one of their rows has a source or a target term (their terms stand in
+// <tig>, say, which is not read). Empty when there is nothing to warn of.
+std::string termlessWarning(const Martif& martif, std::string_view input);

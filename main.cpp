@@ -1,7 +1,9 @@
 #include "glossary.hpp"
 #include "platform.hpp"
+#include "progress.hpp"
 #include "reading.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -16,29 +18,71 @@ void logLine(const std::string& message) {
   std::fprintf(stderr, "%s %s\n", localTimestamp().c_str(), message.c_str());
 }
 
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void showProgress(const std::string& text) {
+  if (!text.empty())
+    std::fputs(text.c_str(), stderr);
+}
+
 int logFailure(const char* step, const char* name, int error) {
   logLine(std::string(step) + " " + name + ": " + describeError(error));
   return 1;
 }
 
-int run() {
+// A missing input: the name is fixed and the file is looked for in the working directory,
+// which a person typing a file name of their own does not expect.
+int logMissingInput(int error) {
+  std::string message = std::string("open ") + inputName + ": " + describeError(error);
+  message += " (the term base is read from ";
+  message += inputName;
+  message += " in the working directory";
+  std::string here;
+  if (currentDirectory(here) == 0) {
+    message += ' ';
+    message += here;
+  }
+  message += ')';
+  logLine(message);
+  return 1;
+}
+
+void logReadFailure(const ReadOutcome& read) {
+  logLine(std::string(inputName) + ":" + std::to_string(read.line) + ":" +
+          std::to_string(read.column) + ": " + read.message);
+}
+
+int run(Progress& progress) {
   std::fputs("Converting...\n", stdout);
   std::fflush(stdout);
 
   InputBytes data;
   if (const ReadFileOutcome input = readWholeFile(inputName, data); input.step)
-    return logFailure(input.step, inputName, input.error);
+    return isNotFoundError(input.error) ? logMissingInput(input.error)
+                                        : logFailure(input.step, inputName, input.error);
 
   // The tree grows as the input is parsed: giving back the input's pages behind the parser
   // keeps the peak near the larger of the two rather than their sum.
   reserveRecordHeap(data.Size);
   Martif martif;
   ReadSettings settings = settingsFor(data.Size);
+  progress = startProgress(data.Size, standardErrorIsTerminal(), secondsNow());
+  showProgress(progressUpdate(progress, 0, secondsNow()));
   settings.parsed = [&](std::string_view parsed) {
     releaseParsedInput(data, static_cast<size_t>(parsed.data() + parsed.size() - data.Bytes));
+    showProgress(progressUpdate(progress, parsed.size(), secondsNow()));
   };
   settings.allocated = adviseThreadHeap;
   const ReadOutcome read = readMartif({data.Bytes, data.Size}, martif, settings);
+  showProgress(progressEnd(progress));
+
+  // Nothing was read before the root's start tag: the glossary of an earlier run stays.
+  if (!read.ok && !read.rootRead) {
+    logReadFailure(read);
+    return 1;
+  }
 
   // Rows of the entries read before a failure are still written, then the failure reported.
   GlossaryFile file;
@@ -58,10 +102,11 @@ int run() {
     return logFailure("close", outputName, closed.error);
 
   if (!read.ok) {
-    logLine(std::string(inputName) + ":" + std::to_string(read.line) + ":" +
-            std::to_string(read.column) + ": " + read.message);
+    logReadFailure(read);
     return 1;
   }
+  if (const std::string warning = termlessWarning(martif, inputName); !warning.empty())
+    logLine(warning);
   std::fputs("Converted...\n", stdout);
   return 0;
 }
@@ -71,9 +116,11 @@ int run() {
 // Arguments are ignored: the run always converts the same file in the working directory.
 int main() {
   setBinaryStandardStreams();
+  Progress progress;
   try {
-    return run();
+    return run(progress);
   } catch (const std::bad_alloc&) {
+    showProgress(progressEnd(progress));
     logLine("out of memory");
     return 1;
   }

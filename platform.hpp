@@ -62,6 +62,9 @@ int writeFile(SystemFile file, std::string_view bytes);
 // Closes file. It is closed even when this fails, so it is never retried.
 int closeFile(SystemFile& file);
 
+// Whether error says that a file does not exist.
+bool isNotFoundError(int error);
+
 // The error code of running out of memory.
 int outOfMemoryError();
 

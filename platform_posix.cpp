@@ -162,6 +162,8 @@ int closeFile(SystemFile& file) {
   return ::close(fd) == 0 ? 0 : errno;
 }
 
+bool isNotFoundError(int error) { return error == ENOENT; }
+
 int outOfMemoryError() { return ENOMEM; }
 
 std::string describeError(int error) { return std::strerror(error); }

@@ -168,6 +168,10 @@ int closeFile(SystemFile& file) {
   return CloseHandle(handle) ? 0 : lastError();
 }
 
+bool isNotFoundError(int error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
 int outOfMemoryError() { return ERROR_NOT_ENOUGH_MEMORY; }
 
 std::string describeError(int error) {

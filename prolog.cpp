@@ -1,6 +1,7 @@
 #include "prolog.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -19,9 +20,34 @@ size_t skipQuoted(std::string_view data, size_t at) {
   return skipPast(data, at + 1, data.substr(at, 1));
 }
 
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool isNameStart(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// Adds to declared the name of a general entity whose declaration begins at at ("<!ENTITY");
+// a parameter entity ("<!ENTITY %") can never be referred to from the document.
+void noteEntity(std::string_view data, size_t at, std::vector<std::string>& declared) {
+  size_t i = at + 8;
+  const size_t spaceAt = i;
+  while (i < data.size() && isSpace(data[i]))
+    ++i;
+  if (i == spaceAt || i >= data.size() || !isNameStart(data[i]))
+    return;
+  const size_t nameAt = i;
+  while (i < data.size() && isNameChar(data[i]))
+    ++i;
+  declared.emplace_back(data.substr(nameAt, i - nameAt));
+}
+
 // Offset just past a document type declaration starting at at. Its internal subset is
-// passed over unread, so nothing declared in it can ever be expanded.
-size_t skipDoctype(std::string_view data, size_t at) {
+// passed over unread, so nothing declared in it can ever be expanded; the names of the
+// entities it declares go to declared, when given.
+size_t skipDoctype(std::string_view data, size_t at, std::vector<std::string>* declared) {
   size_t i = at + 9;
   bool inSubset = false;
   while (i < data.size()) {
@@ -32,6 +58,8 @@ size_t skipDoctype(std::string_view data, size_t at) {
       i = skipPast(data, i + 4, "-->");
     else if (inSubset && startsWith(data, i, "<?"))
       i = skipPast(data, i + 2, "?>");
+    else if (inSubset && declared && startsWith(data, i, "<!ENTITY"))
+      noteEntity(data, i, *declared), i += 8;
     else if (c == '[' && !inSubset)
       inSubset = true, ++i;
     else if (c == ']' && inSubset)
@@ -44,90 +72,190 @@ size_t skipDoctype(std::string_view data, size_t at) {
   return i;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// An XML declaration (or one misplaced) begins at at: "<?xml" and then white space or "?>".
+bool isDeclaration(std::string_view data, size_t at) {
+  return startsWith(data, at, "<?xml") &&
+         (startsWith(data, at + 5, "?>") || (at + 5 < data.size() && isSpace(data[at + 5])));
+}
 
-// Checks version and encoding of the XML declaration in data[begin, end). A declaration too
-// broken to read is passed over like the rest of the prolog.
-ReadOutcome checkDeclaration(std::string_view data, size_t begin, size_t end) {
-  size_t i = begin;
+bool isWideName(std::string_view encoding) {
+  for (const std::string_view wide :
+       {"UTF-16", "UTF-16BE", "UTF-16LE", "UTF-32", "UTF-32BE", "UTF-32LE", "UCS-2", "UCS-4",
+        "ISO-10646-UCS-2", "ISO-10646-UCS-4", "UNICODE"})
+    if (equalsIgnoringCase(encoding, wide))
+      return true;
+  return false;
+}
+
+// EncName: a letter, then letters, digits, ".", "_" and "-".
+bool isEncodingName(std::string_view value) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  return !value.empty() && letter(value[0]) && std::all_of(value.begin(), value.end(), [&](char c) {
+    return letter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+  });
+}
+
+ReadOutcome malformed(std::string_view data, size_t at, const std::string& what) {
+  return failAt(data, at, "malformed XML declaration: " + what);
+}
+
+ReadOutcome checkEncoding(std::string_view data, size_t valueAt, std::string_view value) {
+  if (equalsIgnoringCase(value, "UTF-8"))
+    return {};
+  const std::string shown = printable(value);
+  if (!isEncodingName(value))
+    return malformed(data, valueAt, "\"" + shown + "\" is not an encoding name");
+  // The file is read as UTF-8 only when its first bytes showed no wide encoding.
+  if (isWideName(value))
+    return failAt(data, valueAt,
+                  "the declaration names encoding \"" + shown +
+                      "\", but the file's bytes are not " + shown +
+                      ": if the file is UTF-8, change the declaration to encoding=\"UTF-8\"");
+  return failAt(data, valueAt,
+                "unsupported encoding \"" + shown +
+                    "\": only UTF-8 is read; convert the file (iconv -f " + shown +
+                    " -t UTF-8) and change its declaration to encoding=\"UTF-8\"");
+}
+
+// Reads the XML declaration at at by its grammar (XML 1.0, production 23): "<?xml", version,
+// an optional encoding, an optional standalone of "yes" or "no", each once and in that order,
+// each after white space, with = and a quoted value; then optional white space and "?>". Only
+// version 1.0 and encoding UTF-8 are read. On success end is the offset just past "?>".
+ReadOutcome readDeclaration(std::string_view data, size_t at, size_t& end) {
+  constexpr std::string_view names[] = {"version", "encoding", "standalone"};
+  size_t next = 0; // the first of names that may still come
+  size_t i = at + 5;
   for (;;) {
-    while (i < end && isSpace(data[i]))
+    const size_t spaceAt = i;
+    while (i < data.size() && isSpace(data[i]))
       ++i;
-    const size_t nameStart = i;
-    while (i < end && !isSpace(data[i]) && data[i] != '=')
-      ++i;
-    const std::string_view name = data.substr(nameStart, i - nameStart);
-    while (i < end && isSpace(data[i]))
-      ++i;
-    if (name.empty() || i >= end || data[i] != '=')
+    if (startsWith(data, i, "?>")) {
+      if (next == 0)
+        return malformed(data, i, "version is required");
+      end = i + 2;
       return {};
+    }
+    if (i >= data.size())
+      return malformed(data, i, "the file ends before its closing ?>");
+    const size_t nameAt = i;
+    while (i < data.size() && isNameChar(data[i]))
+      ++i;
+    const std::string_view name = data.substr(nameAt, i - nameAt);
+    if (name.empty()) {
+      constexpr const char* expected[] = {"version", "encoding, standalone or ?>",
+                                          "standalone or ?>", "?>"};
+      return malformed(data, nameAt,
+                       "\"" + printable(data.substr(nameAt, 1)) + "\" where " + expected[next] +
+                           " belongs");
+    }
+    const size_t k = static_cast<size_t>(std::find(std::begin(names), std::end(names), name) -
+                                         std::begin(names));
+    if (k == 3)
+      return malformed(data, nameAt,
+                       "\"" + printable(name) +
+                           "\" is not allowed: only version, encoding and standalone are, in "
+                           "that order");
+    if (next == 0 && k != 0)
+      return malformed(data, nameAt, "version is required and must come first");
+    if (k < next)
+      return malformed(data, nameAt,
+                       k + 1 == next ? std::string(name) + " is given twice"
+                                     : std::string(name) + " must come before " +
+                                           std::string(names[next - 1]));
+    if (spaceAt == nameAt)
+      return malformed(data, nameAt, "white space is needed before " + std::string(name));
+    while (i < data.size() && isSpace(data[i]))
+      ++i;
+    if (i >= data.size() || data[i] != '=')
+      return malformed(data, i, "= is needed after " + std::string(name));
     ++i;
-    while (i < end && isSpace(data[i]))
+    while (i < data.size() && isSpace(data[i]))
       ++i;
-    if (i >= end || (data[i] != '"' && data[i] != '\''))
-      return {};
+    if (i >= data.size() || (data[i] != '"' && data[i] != '\''))
+      return malformed(data, i, "the value of " + std::string(name) + " must be quoted");
     const size_t close = data.find(data[i], i + 1);
-    if (close == std::string_view::npos || close > end)
-      return {};
+    if (close == std::string_view::npos)
+      return malformed(data, i,
+                       "the quote of the value of " + std::string(name) + " is never closed");
     const size_t valueAt = i + 1;
     const std::string_view value = data.substr(valueAt, close - valueAt);
-    if (name == "version" && value != "1.0")
+    if (k == 0 && value != "1.0")
       return failAt(data, valueAt,
                     "unsupported XML version \"" + printable(value) + "\": only 1.0 is read");
-    if (name == "encoding" && !equalsIgnoringCase(value, "UTF-8"))
-      return failAt(data, valueAt,
-                    "unsupported encoding \"" + printable(value) +
-                        "\": only UTF-8 is read; save the file as UTF-8");
+    if (k == 1)
+      if (ReadOutcome encoding = checkEncoding(data, valueAt, value); !encoding.ok)
+        return encoding;
+    if (k == 2 && value != "yes" && value != "no")
+      return malformed(data, valueAt,
+                       "standalone must be \"yes\" or \"no\", not \"" + printable(value) + "\"");
+    next = k + 1;
     i = close + 1;
   }
 }
 
-bool isNameStart(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+// Whether data, without a byte-order mark, begins as XML does in an encoding of width bytes a
+// character: white space, then "<" and the character after it, each an ASCII character with
+// the zero bytes of that encoding around it.
+bool beginsInUnits(std::string_view data, size_t width, bool bigEndian) {
+  const auto ascii = [&](size_t at, char& c) {
+    if (at + width > data.size())
+      return false;
+    const size_t low = bigEndian ? at + width - 1 : at;
+    for (size_t k = at; k < at + width; ++k)
+      if (k != low && data[k] != '\0')
+        return false;
+    c = data[low];
+    return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+  };
+  size_t i = 0;
+  char c = 0;
+  while (ascii(i, c) && isSpace(c))
+    i += width;
+  char next = 0;
+  return ascii(i, c) && c == '<' && ascii(i + width, next);
 }
 
 // "UTF-16" or "UTF-32" when the first bytes of data show one (a byte-order mark, or the zero
-// bytes of the first characters: UTF-8 XML never holds a zero byte), else nullptr.
+// bytes of its first characters: UTF-8 XML never holds a zero byte), else nullptr. A zero
+// byte that does not fit that pattern is a stray byte, passed over with the rest of the
+// prolog.
 const char* wideEncoding(std::string_view data) {
-  const auto zero = [&](size_t i) { return i < data.size() && data[i] == '\0'; };
   if (startsWith(data, 0, std::string_view("\0\0\xFE\xFF", 4)) ||
-      startsWith(data, 0, std::string_view("\xFF\xFE\0\0", 4)) ||
-      (data.size() >= 4 && zero(0) + zero(1) + zero(2) + zero(3) == 3))
+      startsWith(data, 0, std::string_view("\xFF\xFE\0\0", 4)) || beginsInUnits(data, 4, true) ||
+      beginsInUnits(data, 4, false))
     return "UTF-32";
   if (startsWith(data, 0, "\xFE\xFF") || startsWith(data, 0, "\xFF\xFE") ||
-      (data.size() >= 2 && zero(0) != zero(1)))
+      beginsInUnits(data, 2, true) || beginsInUnits(data, 2, false))
     return "UTF-16";
   return nullptr;
 }
 
 } // namespace
 
-ReadOutcome findRoot(std::string_view data, size_t& root) {
+ReadOutcome findRoot(std::string_view data, size_t& root, std::vector<std::string>* declared) {
   if (data.empty())
     return {false, 1, 1, "the file is empty: expected a term base with root element <martif>"};
   if (const char* wide = wideEncoding(data))
     return {false, 1, 1,
-            "the file is " + std::string(wide) + ": only UTF-8 is read; save the file as UTF-8"};
+            "the file is " + std::string(wide) +
+                ": only UTF-8 is read; convert the file (iconv -f " + wide +
+                " -t UTF-8) and change its declaration, if any, to encoding=\"UTF-8\""};
   size_t i = startsWith(data, 0, "\xEF\xBB\xBF") ? 3 : 0;
-  if (startsWith(data, i, "<?xml") && i + 5 < data.size() && isSpace(data[i + 5])) {
-    const size_t end = data.find("?>", i);
-    const size_t declEnd = end == std::string_view::npos ? data.size() : end;
-    ReadOutcome declared = checkDeclaration(data, i + 5, declEnd);
-    if (!declared.ok)
-      return declared;
-    i = std::min(data.size(), declEnd + 2);
-  }
+  if (isDeclaration(data, i))
+    if (ReadOutcome declaration = readDeclaration(data, i, i); !declaration.ok)
+      return declaration;
   while (i < data.size()) {
     const size_t open = data.find('<', i);
     if (open == std::string_view::npos)
       break;
     if (startsWith(data, open, "<!--"))
       i = skipPast(data, open + 4, "-->");
+    else if (isDeclaration(data, open))
+      return failAt(data, open, "an XML declaration may stand only at the start of the file");
     else if (startsWith(data, open, "<?"))
       i = skipPast(data, open + 2, "?>");
     else if (startsWith(data, open, "<!DOCTYPE"))
-      i = skipDoctype(data, open);
+      i = skipDoctype(data, open, declared);
     else if (open + 1 < data.size() && isNameStart(data[open + 1])) {
       root = open;
       return {};

@@ -84,7 +84,12 @@ ReadOutcome parseStretch(Binding& b, std::string_view lead, std::string_view tex
                           ? rest.size()
                           : static_cast<size_t>(index) - lead.size();
     const size_t innermost = b.openEnds.size() < 2 ? 0 : b.openEnds[b.openEnds.size() - 2];
-    outcome.message = describe(code, rest, at, std::string_view(b.openNames).substr(innermost));
+    static const std::vector<std::string> none;
+    outcome.message = describe(code, rest, at, std::string_view(b.openNames).substr(innermost),
+                               b.declared ? *b.declared : none);
+    // expat points at the name after "</"; the message points at the tag itself.
+    if (code == XML_ERROR_TAG_MISMATCH && outcome.column > 2)
+      outcome.column -= 2;
   } else if (final) {
     outcome = {false, XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1,
                "the document ends before the root element closes"};
@@ -99,7 +104,8 @@ ReadOutcome parseStretch(Binding& b, std::string_view lead, std::string_view tex
 ReadOutcome readInOnePass(std::string_view data, Martif& martif, bool anyRoot,
                           const ParsedInput& parsed) {
   size_t root = 0;
-  if (ReadOutcome found = findRoot(data, root); !found.ok)
+  std::vector<std::string> declared;
+  if (ReadOutcome found = findRoot(data, root, &declared); !found.ok)
     return found;
   const std::string_view doc = data.substr(root);
   // Found now: once parsed, the input before the failure may be gone.
@@ -107,6 +113,7 @@ ReadOutcome readInOnePass(std::string_view data, Martif& martif, bool anyRoot,
   Binding b;
   b.martif = &martif;
   b.anyRoot = anyRoot;
+  b.declared = &declared;
   ReadOutcome outcome = parseStretch(b, "", doc, doc, true, [&](size_t n) {
     if (parsed)
       parsed(data.substr(0, root + n));
@@ -177,6 +184,8 @@ struct Pieces {
   const std::vector<size_t>* points = nullptr;
   std::string_view context; // the open elements' names, end to end
   std::string lead;         // their start tags
+  // The entities that the document type declaration declares.
+  const std::vector<std::string>* declared = nullptr;
   std::vector<std::unique_ptr<Piece>> all;
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
@@ -196,6 +205,7 @@ void readPiece(Pieces& pieces, size_t i, const ReadSettings& settings) {
     Binding b;
     b.martif = &piece.martif;
     b.watch = &piece.watch;
+    b.declared = pieces.declared;
     const std::string_view text = pieces.doc.substr(begin);
     const std::vector<TermEntry>& entries = piece.martif.MartifText.MartifBody.TermEntries;
     piece.outcome = parseStretch(b, pieces.lead, text, text, true, [&](size_t) {
@@ -240,7 +250,8 @@ void appendEntries(Martif& to, Martif& from) {
 bool readSplit(std::string_view data, Martif& martif, const ReadSettings& settings,
                ReadOutcome& outcome) {
   size_t root = 0;
-  if (!findRoot(data, root).ok)
+  std::vector<std::string> declared;
+  if (!findRoot(data, root, &declared).ok)
     return false;
   const std::string_view doc = data.substr(root);
   if (doc.size() < 2 * settings.pieceSize)
@@ -266,6 +277,7 @@ bool readSplit(std::string_view data, Martif& martif, const ReadSettings& settin
   pieces.doc = doc;
   pieces.points = &points;
   pieces.context = found.firstContext;
+  pieces.declared = &declared;
   for (size_t end = 0, begin = 0; end < found.firstEnds.size(); begin = found.firstEnds[end++]) {
     pieces.lead += '<';
     pieces.lead.append(found.firstContext, begin, found.firstEnds[end] - begin);

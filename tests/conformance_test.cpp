@@ -144,6 +144,7 @@ struct Facts {
   static constexpr size_t none = std::string::npos;
   bool wellFormed = false;
   size_t faultAt = none;
+  XML_Error fault = XML_ERROR_NONE;
   size_t rootBegin = none; // offset of the root's start tag
   size_t rootEnd = none;   // offset just past the root's end tag
   size_t prologEnd = 0;    // end of the last piece of prolog expat reported
@@ -203,8 +204,10 @@ Facts examine(const std::string& doc) {
   XML_SetDoctypeDeclHandler(f.parser, factsDoctypeStart, factsDoctypeEnd);
   f.wellFormed =
       XML_Parse(f.parser, doc.data(), static_cast<int>(doc.size()), XML_TRUE) == XML_STATUS_OK;
-  if (!f.wellFormed)
+  if (!f.wellFormed) {
     f.faultAt = here(f.parser);
+    f.fault = XML_GetErrorCode(f.parser);
+  }
   XML_ParserFree(f.parser);
   f.parser = nullptr;
   return f;
@@ -220,6 +223,19 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 bool isNameStart(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   return std::isalpha(u) || u == '_' || u == ':' || u >= 0x80;
+}
+
+// Whether the fault lies in an XML declaration: the one that opens the document, or one
+// standing anywhere else in the prolog but inside the DOCTYPE, which is passed over unread.
+bool inDeclaration(std::string_view doc, const Facts& f) {
+  if (f.fault == XML_ERROR_XML_DECL || (f.fault == XML_ERROR_MISPLACED_XML_PI && !f.inDoctype))
+    return true;
+  const size_t begin = doc.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  if (!doc.substr(begin).starts_with("<?xml") || doc.size() <= begin + 5 ||
+      !std::isspace(static_cast<unsigned char>(doc[begin + 5])))
+    return false;
+  const size_t end = doc.find("?>", begin);
+  return end == std::string_view::npos || f.faultAt < end + 2;
 }
 
 // Whether the root element refers to a general entity other than the five predefined ones,
@@ -269,9 +285,9 @@ const Exception exceptions[] = {
      [](const Case&, std::string_view, const Facts& f) {
        return !f.wellFormed && f.rootEnd != Facts::none && f.faultAt >= f.rootEnd;
      }},
-    {"fault only in the prolog, which is passed over", Outcome::Either,
+    {"fault only in the prolog after the XML declaration, which is passed over", Outcome::Either,
      [](const Case&, std::string_view doc, const Facts& f) {
-       if (f.wellFormed || f.rootBegin != Facts::none)
+       if (f.wellFormed || f.rootBegin != Facts::none || inDeclaration(doc, f))
          return false;
        // expat stopped before it reported the root: a fault inside the DOCTYPE, or one where
        // no start tag follows the prolog read so far, is in the prolog; any other lies in the

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,30 @@ TEST(GlossaryFile, WritesEveryRowAcrossBufferFlushes) {
   EXPECT_EQ(closeGlossary(file).error, 0);
   EXPECT_EQ(slurp(path), expected);
   std::filesystem::remove_all(dir);
+}
+
+// Only a term base with entries and not a single source or target term is warned of.
+TEST(GlossaryFile, WarnsOfAGlossaryWithoutTerms) {
+  const auto martifOf = [](std::vector<TermEntry> entries) {
+    Martif m;
+    m.MartifText.MartifBody.TermEntries = std::move(entries);
+    return m;
+  };
+  const TermEntry noTerms = makeEntry("", "note", "definition", "");
+  EXPECT_EQ(termlessWarning(martifOf({noTerms, TermEntry{}, noTerms}), "in.tbx"),
+            "in.tbx: none of the 3 term entries has a term at langSet/ntig/termGrp/term; terms "
+            "in <tig> are not read, so no row of out.txt has a source or target term");
+  EXPECT_EQ(termlessWarning(martifOf({TermEntry{}}), "in.tbx"),
+            "in.tbx: the one term entry has no term at langSet/ntig/termGrp/term; terms in <tig> "
+            "are not read, so no row of out.txt has a source or target term");
+  EXPECT_EQ(termlessWarning(martifOf({}), "in.tbx"), "");
+  EXPECT_EQ(termlessWarning(martifOf({noTerms, makeEntry("", "", "", "target")}), "in.tbx"), "");
+  EXPECT_EQ(termlessWarning(martifOf({makeEntry("source", "", "", ""), noTerms}), "in.tbx"), "");
+  // A term in a third language set is not written, so it counts for nothing.
+  TermEntry third = noTerms;
+  third.LangSets.resize(3);
+  third.LangSets[2].Ntg.TermGroup.Term = "third";
+  EXPECT_NE(termlessWarning(martifOf({third}), "in.tbx"), "");
 }
 
 #ifndef _WIN32

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -230,7 +231,14 @@ TEST(Hostile, EntityBombsInTheDoctypeAreNeverExpanded) {
                                            tail,
                                        m);
       EXPECT_FALSE(r.ok);
-      EXPECT_NE(r.message.find("undefined entity reference"), std::string::npos) << r.message;
+      const std::string name = std::string(ref).substr(1, std::strlen(ref) - 2);
+      const bool declared = doctype.find("<!ENTITY " + name + " ") != std::string::npos;
+      EXPECT_EQ(r.message.rfind(declared
+                                    ? std::string("entity ") + ref + " is declared in the DOCTYPE"
+                                    : std::string("undefined entity ") + ref,
+                                0),
+                0u)
+          << r.message;
       EXPECT_EQ(r.line, 2u);
       EXPECT_EQ(r.column, beforeRef.size() - doctype.size());
       ASSERT_EQ(entries(m), 1u);

@@ -7,10 +7,14 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +148,121 @@ TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
   EXPECT_FALSE(fs::exists(dir / "other.txt"));
 }
 
+// Terms in <tig> are not read: a run that finds not one term says so, and still succeeds.
+TEST_F(ProgramRun, WarnsWhenNoEntryHasATerm) {
+  const std::string tigSet = "<langSet><tig><term>t</term></tig></langSet>";
+  const std::string tigEntry = "<termEntry>" + tigSet + tigSet + "</termEntry>";
+  spit(dir / "MicrosoftTermCollection.tbx",
+       "<martif><text><body>" + tigEntry + tigEntry + "</body></text></martif>");
+  const Outcome r = run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Converting...\nConverted...\n");
+  EXPECT_EQ(logMessage(r.err),
+            "MicrosoftTermCollection.tbx: none of the 2 term entries has a term at "
+            "langSet/ntig/termGrp/term; terms in <tig> are not read, so no row of out.txt has a "
+            "source or target term");
+  EXPECT_EQ(slurp(dir / "out.txt"), "\t\t\t\n\t\t\t\n");
+}
+
+#ifndef _WIN32
+// A terminal is a POSIX pseudo-terminal here; the console's progress is not tested under wine.
+
+// Runs the program in dir with standard error on errFd, the other end of which is readFd, and
+// returns its exit status and all it wrote there.
+Outcome runWithStandardError(const fs::path& dir, int errFd, int readFd) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (chdir(dir.c_str()) != 0 || null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 ||
+        dup2(errFd, 2) < 0)
+      _exit(127);
+    close(readFd);
+    execl(TBX2GLOSSARY_PATH, TBX2GLOSSARY_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(errFd);
+  Outcome outcome;
+  char buffer[4096];
+  // A terminal's master side reports EIO once the program has closed its side.
+  for (ssize_t n; (n = read(readFd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      break;
+    outcome.err.append(buffer, static_cast<size_t>(n));
+  }
+  close(readFd);
+  int raw = 0;
+  if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw))
+    outcome.status = WEXITSTATUS(raw);
+  return outcome;
+}
+
+// What a terminal shows after text: its lines, the last one where the cursor stands, with CR
+// moving the cursor back to the start of the line.
+std::vector<std::string> screenAfter(const std::string& text) {
+  std::vector<std::string> lines(1);
+  size_t column = 0;
+  for (const char c : text) {
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      lines.emplace_back();
+      column = 0;
+    } else {
+      std::string& line = lines.back();
+      if (column == line.size())
+        line += c;
+      else
+        line[column] = c;
+      ++column;
+    }
+  }
+  return lines;
+}
+
+// A term base of at least 64 MiB shows its progress on a terminal, and leaves the terminal as
+// it was; on a pipe it shows nothing.
+TEST_F(ProgramRun, ShowsProgressOnATerminalOnly) {
+  const std::string entry = "<termEntry><langSet><ntig><termGrp><term>term</term></termGrp></ntig>"
+                            "</langSet><langSet><ntig><termGrp><term>Begriff</term></termGrp>"
+                            "</ntig></langSet></termEntry>\n";
+  const size_t entries = (size_t{64} << 20) / entry.size() + 1;
+  {
+    std::ofstream tbx(dir / "MicrosoftTermCollection.tbx", std::ios::binary);
+    tbx << "<martif><text><body>\n";
+    for (size_t i = 0; i < entries; ++i)
+      tbx << entry;
+    tbx << "</body></text></martif>\n";
+  }
+  const uintmax_t rowsSize = entries * std::string("term\t\t\tBegriff\n").size();
+
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const Outcome onTerminal = runWithStandardError(dir, terminal, master);
+  EXPECT_EQ(onTerminal.status, 0);
+  EXPECT_NE(onTerminal.err.find("% of 67 MB read"), std::string::npos) << onTerminal.err;
+  EXPECT_EQ(onTerminal.err.find('\n'), std::string::npos) << onTerminal.err;
+  EXPECT_EQ(onTerminal.err.back(), '\r');
+  const std::vector<std::string> screen = screenAfter(onTerminal.err);
+  ASSERT_EQ(screen.size(), 1u);
+  EXPECT_EQ(screen[0].find_first_not_of(' '), std::string::npos) << screen[0];
+  EXPECT_EQ(fs::file_size(dir / "out.txt"), rowsSize);
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  fs::remove(dir / "out.txt");
+  const Outcome onPipe = runWithStandardError(dir, pipeEnds[1], pipeEnds[0]);
+  EXPECT_EQ(onPipe.status, 0);
+  EXPECT_EQ(onPipe.err, "");
+  EXPECT_EQ(fs::file_size(dir / "out.txt"), rowsSize);
+}
+#endif
+
 struct FailureCase {
   const char* name;
   std::function<void(const fs::path&)> setUp;
@@ -152,20 +271,31 @@ struct FailureCase {
 };
 
 TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
-  const std::string fiveEntries =
+  const std::string entryThenBrokenEntry =
       "<martif><text><body>"
       "<termEntry><langSet><ntig><termGrp><term>a</term></termGrp></ntig></langSet></termEntry>"
       "<termEntry><langSet><ntig><termGrp><term>b</termX>";
   const auto input = [](const std::string& bytes) {
     return [bytes](const fs::path& d) { spit(d / "MicrosoftTermCollection.tbx", bytes); };
   };
+  // An earlier run's glossary beside the input.
+  const auto inputBesideOld = [](const std::string& bytes) {
+    return [bytes](const fs::path& d) {
+      spit(d / "MicrosoftTermCollection.tbx", bytes);
+      spit(d / "out.txt", "old glossary");
+    };
+  };
   const auto outTxtHolds = [](const std::string& bytes) {
     return [bytes](const fs::path& d) { EXPECT_EQ(slurp(d / "out.txt"), bytes); };
   };
   // The reasons are the system's own words: Linux's and Windows' differ.
+  const std::string missing = "open MicrosoftTermCollection.tbx: " + describeError(noSuchFile) +
+                              " (the term base is read from MicrosoftTermCollection.tbx in the "
+                              "working directory " +
+                              fs::canonical(dir).string() + ")";
   std::vector<FailureCase> cases = {
       {"missing input leaves out.txt alone", [](const fs::path& d) { spit(d / "out.txt", "keep"); },
-       "open MicrosoftTermCollection.tbx: " + describeError(noSuchFile), outTxtHolds("keep")},
+       missing, outTxtHolds("keep")},
       {"input is a directory",
        [](const fs::path& d) { fs::create_directory(d / "MicrosoftTermCollection.tbx"); },
        "open MicrosoftTermCollection.tbx: " + describeError(isDirectory),
@@ -177,22 +307,29 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
        },
        "open out.txt: " + describeError(isDirectory),
        [](const fs::path& d) { EXPECT_TRUE(fs::is_directory(d / "out.txt")); }},
-      {"malformed input keeps the rows of completed entries",
-       [&](const fs::path& d) {
-         input(fiveEntries)(d);
-         spit(d / "out.txt", "old content that must go");
-       },
-       "MicrosoftTermCollection.tbx:1:153: mismatched end tag: expected </term>",
+      {"a fault after the root's start tag replaces out.txt with the completed entries",
+       inputBesideOld(entryThenBrokenEntry),
+       "MicrosoftTermCollection.tbx:1:151: mismatched end tag </termX>: expected </term>",
        outTxtHolds("a\t\t\t\n")},
-      {"wrong root", input("<?xml version=\"1.0\"?>\n<tbx type=\"TBX-Basic\"/>"),
+      {"a fault right after the root's start tag replaces out.txt",
+       inputBesideOld("<martif a=\"1\"></x>"),
+       "MicrosoftTermCollection.tbx:1:15: mismatched end tag </x>: expected </martif>",
+       outTxtHolds("")},
+      // Nothing of the file was read: the glossary of the last good run stays.
+      {"wrong root keeps out.txt",
+       inputBesideOld("<?xml version=\"1.0\"?>\n<tbx type=\"TBX-Basic\"/>"),
        "MicrosoftTermCollection.tbx:2:1: root element is <tbx>, expected <martif>: a TBX 2019 "
        "(TBX v3) document? only TBX 2008 term bases (root <martif>) are read; export the term "
        "base as TBX 2008",
-       outTxtHolds("")},
-      {"empty input", input(""),
+       outTxtHolds("old glossary")},
+      {"empty input keeps out.txt", inputBesideOld(""),
        "MicrosoftTermCollection.tbx:1:1: the file is empty: expected a term base with root "
        "element <martif>",
-       outTxtHolds("")},
+       outTxtHolds("old glossary")},
+      {"empty input creates no out.txt", input(""),
+       "MicrosoftTermCollection.tbx:1:1: the file is empty: expected a term base with root "
+       "element <martif>",
+       [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "out.txt")); }},
   };
 #ifndef _WIN32
   // A full disk; on Windows, FullDiskIsReported.
@@ -256,5 +393,33 @@ TEST_F(ProgramRun, FullDiskIsReported) {
   EXPECT_EQ(logMessage(r.err), "write out.txt: " + describeError(ERROR_DISK_FULL)) << r.err;
 }
 #endif
+
+// Every failure before the root's start tag has been accepted leaves out.txt as it was.
+TEST_F(ProgramRun, NothingReadBeforeTheRootKeepsTheGlossary) {
+  const std::string before[] = {
+      "",
+      std::string("\xFF\xFE<\0m\0", 6),
+      std::string("\0\0\0<\0\0\0m", 8),
+      "<?xml version=\"1.1\"?><martif/>",
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><martif/>",
+      "<?xml version=\"1.0\" standalone=yes?><martif/>",
+      "<!-- no root -->",
+      "<html><martif/></html>",
+      "<martif type=\"TBX></martif>",
+      "<martif a='1' a='2'/>",
+  };
+  for (const std::string& bytes : before) {
+    SCOPED_TRACE(bytes);
+    spit(dir / "MicrosoftTermCollection.tbx", bytes);
+    spit(dir / "out.txt", "old glossary");
+    fs::last_write_time(dir / "out.txt", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto written = fs::last_write_time(dir / "out.txt");
+    const Outcome r = run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(logMessage(r.err), "<not a log line>") << r.err;
+    EXPECT_EQ(slurp(dir / "out.txt"), "old glossary");
+    EXPECT_EQ(fs::last_write_time(dir / "out.txt"), written);
+  }
+}
 
 } // namespace

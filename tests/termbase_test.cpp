@@ -141,6 +141,14 @@ TEST(ReadMartif, ReadingRules) {
        "<!DOCTYPE martif SYSTEM \"x.dtd\" [<!ENTITY e \"]>\"> <!-- ]> --> <?p ]>?>]>\n" +
            inBody(entry("a", "b")),
        "a\t\t\tb\n"},
+      {"a declaration with every part, spaced out",
+       "<?xml version = '1.0'\tencoding = \"utf-8\"\r\n standalone='no' ?>" +
+           inBody(entry("a", "b")),
+       "a\t\t\tb\n"},
+      {"a processing instruction whose target begins with xml is no declaration",
+       "<?xml-stylesheet href='x.xsl'?>" + inBody(entry("a", "b")), "a\t\t\tb\n"},
+      {"zero bytes that show no wide encoding are stray bytes",
+       std::string("\0<!-- -->\0\0\0 ", 14) + inBody(entry("a", "b")), "a\t\t\tb\n"},
       {"what follows the root is not read", inBody(entry("a", "b")) + "<x></y>&bad; \xFF<",
        "a\t\t\tb\n"},
   };
@@ -167,27 +175,37 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
   // Column of the fifth entry's start tag in inBody(four + ...).
   const std::uint64_t fifth = inBody("").find("</body>") + four.size() + 1;
   const std::string openTerm = "<termEntry><langSet><ntig><termGrp><term>";
-  const std::string shortened = "mismatched end tag: expected </" + std::string(59, 'n') + "...>";
+  const std::string shortened =
+      "mismatched end tag </martif>: expected </" + std::string(59, 'n') + "...>";
   const FailureCase cases[] = {
       {"empty buffer", "", "", 1, 1, "the file is empty"},
       {"only a prolog", "<?xml version=\"1.0\"?>\n<!-- c -->\n", "", 3, 1, "no root element"},
       {"encoding other than UTF-8", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + four, "", 1,
-       31, "unsupported encoding \"ISO-8859-1\": only UTF-8 is read"},
+       31,
+       "unsupported encoding \"ISO-8859-1\": only UTF-8 is read; convert the file (iconv -f "
+       "ISO-8859-1 -t UTF-8) and change its declaration to encoding=\"UTF-8\""},
+      {"a wide encoding declared in a file whose bytes are not",
+       "<?xml version=\"1.0\" encoding=\"utf-16\"?><martif/>", "", 1, 31,
+       "the declaration names encoding \"utf-16\", but the file's bytes are not utf-16: if the "
+       "file is UTF-8, change the declaration to encoding=\"UTF-8\""},
       {"version other than 1.0", "<?xml version=\"1.1\"?>" + inBody(four), "", 1, 16,
        "unsupported XML version \"1.1\""},
       {"UTF-16 with byte-order mark", std::string("\xFF\xFE<\0m\0", 6), "", 1, 1,
        "the file is UTF-16"},
       {"UTF-16 without byte-order mark", std::string("<\0?\0x\0", 6), "", 1, 1,
        "the file is UTF-16"},
-      {"UTF-16 without byte-order mark, a line break first", std::string("\n\0<\0m\0", 6), "", 1, 1,
-       "the file is UTF-16: only UTF-8 is read; save the file as UTF-8"},
+      {"UTF-16 without byte-order mark, a line break first", std::string("\0\n\0<\0m", 6), "", 1, 1,
+       "the file is UTF-16: only UTF-8 is read; convert the file (iconv -f UTF-16 -t UTF-8) and "
+       "change its declaration, if any, to encoding=\"UTF-8\""},
       {"UTF-32 with byte-order mark", std::string("\xFF\xFE\0\0<\0\0\0", 8), "", 1, 1,
-       "the file is UTF-32: only UTF-8 is read; save the file as UTF-8"},
+       "the file is UTF-32: only UTF-8 is read; convert the file (iconv -f UTF-32 -t UTF-8)"},
+      {"UTF-32 without byte-order mark, little-endian", std::string(" \0\0\0<\0\0\0?\0\0\0", 12),
+       "", 1, 1, "the file is UTF-32"},
       {"UTF-32 without byte-order mark", std::string("\0\0\0<\0\0\0m", 8), "", 1, 1,
        "the file is UTF-32"},
       {"encoding value shown on one line",
        "<?xml version=\"1.0\" encoding='utf-8\x14 x\n y\xC3\xA9'?>\n<martif/>", "", 1, 31,
-       "unsupported encoding \"utf-8? x? y??\": only UTF-8 is read; save the file as UTF-8"},
+       "malformed XML declaration: \"utf-8? x? y??\" is not an encoding name"},
       {"TBX 2019 document",
        "<?xml version=\"1.0\"?>\n<tbx xmlns=\"urn:iso:std:iso:30042:ed-2\" type=\"TBX-Basic\">" +
            inBody(four) + "</tbx>",
@@ -201,15 +219,31 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
        "root element is <glossary>, expected <martif>: not a TBX term base"},
       {"a long element name is shortened, never inside a character",
        "<martif><" + std::string(59, 'n') + "\xC3\xA9" + std::string(40, 'x') + "></martif>", "", 1,
-       113, shortened.c_str()},
+       111, shortened.c_str()},
       {"mismatched end tag in the fifth entry", inBody(four + openTerm + "e</termX>"), fourRows, 1,
-       fifth + openTerm.size() + 3, "mismatched end tag: expected </term>"},
+       fifth + openTerm.size() + 1, "mismatched end tag </termX>: expected </term>"},
+      {"mismatched end tag on a line of its own", "<martif>\n  <text>\n  </text\t>\n  </martif:x >",
+       "", 4, 3, "mismatched end tag </martif:x>: expected </martif>"},
       {"cut short inside an entry", "<martif><text><body>" + four + openTerm + "e", fourRows, 1,
        fifth + openTerm.size() + 1, "the document ends before the end tag </term>"},
       {"cut short inside a tag", "<martif><text", "", 1, 9, "ends inside unfinished markup"},
-      {"entity declared in the DTD is not expanded",
-       "<!DOCTYPE martif [<!ENTITY e \"x\">]>\n" + inBody("<termEntry>&e;</termEntry>"), "", 2, 32,
-       "undefined entity reference"},
+      {"entity declared in the DOCTYPE is not expanded",
+       "<!DOCTYPE martif [<!ENTITY e \"x\">]>\n" + inBody(four + "<termEntry>&e;</termEntry>"),
+       fourRows, 2, fifth + 11,
+       "entity &e; is declared in the DOCTYPE, which is not read: only &lt; &gt; &amp; &apos; "
+       "&quot; and character references are read"},
+      // expat points at the start tag of an element whose attribute refers to an entity.
+      {"entity declared in the DOCTYPE, referred to in an attribute",
+       "<!DOCTYPE martif SYSTEM 'm.dtd' [\n<!-- <!ENTITY c 'x'> -->\n<!ENTITY\tco.1 SYSTEM "
+       "'c.xml'>]>\n" +
+           inBody("<termEntry id='a&co.1;'/>"),
+       "", 4, 21, "entity &co.1; is declared in the DOCTYPE, which is not read"},
+      {"undefined entity",
+       "<!DOCTYPE martif [<!ENTITY % co \"x\"> <!-- <!ENTITY co 'y'> -->]>" +
+           inBody(entry("&co;", "")),
+       "", 1, 126, "undefined entity &co;"},
+      {"undefined entity without a DOCTYPE", inBody(entry("&nbsp;", "")), "", 1, 62,
+       "undefined entity &nbsp;"},
       {"reference to a character XML forbids", inBody(four + entry("&#0;", "x")), fourRows, 1,
        fifth + openTerm.size(), "character reference to a character that XML does not allow"},
       {"invalid UTF-8", inBody(four + entry("\xC3\x28", "x")), fourRows, 1, fifth + openTerm.size(),
@@ -222,8 +256,8 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
       {"duplicate attribute", inBody("<termEntry id='1' id='2'/>"), "", 1, 39,
        "duplicate attribute"},
       {"line and column count from the start of the file",
-       "<?xml version=\"1.0\"?>\r\n<!--\r\n-->\n  <martif>\n  \xC3\xA4\xE2\x82\xAC</x>", "", 5, 7,
-       "mismatched end tag: expected </martif>"},
+       "<?xml version=\"1.0\"?>\r\n<!--\r\n-->\n  <martif>\n  \xC3\xA4\xE2\x82\xAC</x>", "", 5, 5,
+       "mismatched end tag </x>: expected </martif>"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,6 +268,49 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
     EXPECT_EQ(r.outcome.column, c.column);
     EXPECT_NE(r.outcome.message.find(c.message), std::string::npos) << r.outcome.message;
   }
+}
+
+struct DeclarationCase {
+  const char* xml; // followed by <martif/>
+  unsigned long column;
+  const char* message; // after "malformed XML declaration: "
+};
+
+// The XML declaration is read by its grammar; a declaration that breaks it is refused with
+// what is wrong, never passed over: it could hide an encoding.
+TEST(ReadMartif, MalformedXmlDeclarations) {
+  const DeclarationCase cases[] = {
+      {"<?xml version=\"1.0\" standalone=yes encoding=\"latin1\"?>", 32,
+       "the value of standalone must be quoted"},
+      {"<?xml?>", 6, "version is required"},
+      {"<?xml encoding=\"UTF-8\"?>", 7, "version is required and must come first"},
+      {"<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>", 38,
+       "encoding must come before standalone"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"UTF-8\"?>", 38,
+       "encoding is given twice"},
+      {"<?xml version=\"1.0\"encoding=\"UTF-8\"?>", 20, "white space is needed before encoding"},
+      {"<?xml version=\"1.0\" standalone=\"Yes\"?>", 33,
+       "standalone must be \"yes\" or \"no\", not \"Yes\""},
+      {"<?xml version=\"1.0\" lang=\"en\"?>", 21,
+       "\"lang\" is not allowed: only version, encoding and standalone are, in that order"},
+      {"<?xml version=\"1.0\" \xFFx=\"1\"?>", 21,
+       "\"?x\" is not allowed: only version, encoding and standalone are, in that order"},
+      {"<?xml version \"1.0\"?>", 15, "= is needed after version"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\">", 37, "\">\" where standalone or ?> belongs"},
+      {"<?xml version=\"1.0' ?>", 15, "the quote of the value of version is never closed"},
+  };
+  for (const DeclarationCase& c : cases) {
+    SCOPED_TRACE(c.xml);
+    const Reading r = readRows(std::string(c.xml) + "<martif/>");
+    EXPECT_FALSE(r.outcome.ok);
+    EXPECT_FALSE(r.outcome.rootRead);
+    EXPECT_EQ(r.outcome.line, 1u);
+    EXPECT_EQ(r.outcome.column, c.column);
+    EXPECT_EQ(r.outcome.message, std::string("malformed XML declaration: ") + c.message);
+  }
+  const Reading late = readRows("\xEF\xBB\xBF\n<?xml version=\"1.0\"?><martif/>");
+  EXPECT_EQ(dump(late.outcome),
+            "failed 2:1 an XML declaration may stand only at the start of the file");
 }
 
 // A failure before the root leaves every field empty, not only the entries.
