@@ -66,7 +66,10 @@ int run(Progress& progress) {
   // The tree grows as the input is parsed: giving back the input's pages behind the parser
   // keeps the peak near the larger of the two rather than their sum.
   reserveRecordHeap(data.Size);
-  Martif martif;
+  // The records are left to the end of the process, which gives their memory back at once:
+  // freeing millions of them one by one would only make the run longer.
+  static Martif* const records = new Martif;
+  Martif& martif = *records;
   ReadSettings settings = settingsFor(data.Size);
   progress = startProgress(data.Size, standardErrorIsTerminal(), secondsNow());
   showProgress(progressUpdate(progress, 0, secondsNow()));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "failures.hpp"
-#include "reading.hpp"
+#include "read_settings.hpp"
 #include "termbase.hpp"
 
 #include <string>
