@@ -70,7 +70,7 @@ int run(Progress& progress) {
   // freeing millions of them one by one would only make the run longer.
   static Martif* const records = new Martif;
   Martif& martif = *records;
-  ReadSettings settings = settingsFor(data.Size);
+  ReadSettings settings = settingsFor(data.Size, usableProcessors());
   progress = startProgress(data.Size, standardErrorIsTerminal(), secondsNow());
   showProgress(progressUpdate(progress, 0, secondsNow()));
   settings.parsed = [&](std::string_view parsed) {

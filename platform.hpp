@@ -43,6 +43,10 @@ void releaseParsedInput(InputBytes& data, std::size_t parsed);
 // Prepares the heap for records about as large as size in all, where the system gains from it.
 void reserveRecordHeap(std::size_t size);
 
+// The processors this process may run on: those of its affinity mask (taskset, a
+// container's CPU set), at least 1.
+unsigned usableProcessors();
+
 // Called on a thread that reads a piece of the document, with a block it has lately
 // allocated: marks the heap that holds it for huge pages where the system gains from it.
 void adviseThreadHeap(const void* block);

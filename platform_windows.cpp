@@ -134,6 +134,19 @@ void releaseParsedInput(InputBytes& data, std::size_t parsed) {
 // The Windows heap commits as it grows and needs no preparing.
 void reserveRecordHeap(std::size_t) {}
 
+unsigned usableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  // A process not narrowed to some processors may run on every group's (Windows 11).
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != system) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1)
+      ++count;
+    return count > 0 ? count : 1;
+  }
+  const DWORD all = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return all > 0 ? static_cast<unsigned>(all) : 1;
+}
+
 void adviseThreadHeap(const void*) {}
 
 int createFile(const char* path, SystemFile& file) {

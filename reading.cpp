@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -51,15 +50,15 @@ ReadOutcome read(std::string_view data, Martif& martif, bool anyRoot,
 
 } // namespace
 
-ReadSettings settingsFor(size_t size) {
+ReadSettings settingsFor(size_t size, unsigned processors) {
   ReadSettings settings;
   constexpr size_t mib = size_t{1} << 20;
-  if (size < 4 * mib)
+  if (size < 4 * mib || processors < 2)
     return settings;
-  settings.threads = std::max(1u, std::thread::hardware_concurrency());
-  // Several pieces a thread, so that one slow piece leaves the others work; small enough
+  settings.threads = processors;
+  // Many pieces a thread, so that one slow piece leaves the others work, and small enough
   // that the input's pages behind the reading go back to the system soon.
-  settings.pieceSize = std::clamp(size / (size_t{16} * settings.threads), mib, 16 * mib);
+  settings.pieceSize = std::clamp(size / (size_t{32} * settings.threads), mib, 16 * mib);
   return settings;
 }
 

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <string_view>
 
-// The settings for a document of size bytes on this machine: every core, but one thread for
-// a document too small to be worth splitting.
-ReadSettings settingsFor(size_t size);
+// The settings for a document of size bytes on a machine with processors to run on: a thread
+// each, but one thread for a document too small to be worth splitting.
+ReadSettings settingsFor(size_t size, unsigned processors);
 
 // Reads the term base document in data into martif, which must be empty. On failure martif
 // keeps every term entry completed before the point of failure, and nothing after it. The

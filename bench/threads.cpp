@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "read_file.hpp"
 
 namespace {
 
@@ -34,21 +33,26 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
-  const FileData data = read_whole_file(argc > 1 ? argv[1] : "MicrosoftTermCollection.tbx");
+  // The input as the program reads it, on huge pages.
+  const char* path = argc > 1 ? argv[1] : "MicrosoftTermCollection.tbx";
+  InputBytes data;
+  if (const ReadFileOutcome read = readWholeFile(path, data); read.step) {
+    std::fprintf(stderr, "%s %s: %s\n", read.step, path, describeError(read.error).c_str());
+    return 2;
+  }
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
   // The record heap as the program prepares it.
-  reserveRecordHeap(data.size);
+  reserveRecordHeap(data.Size);
   const unsigned counts[] = {1, 2, 4};
   std::vector<double> wall[3], cpu[3];
   for (int r = 0; r < repeats; ++r)
     for (int k = 0; k < 3; ++k) {
-      ReadSettings settings = settingsFor(data.size);
-      settings.threads = counts[k];
+      ReadSettings settings = settingsFor(data.Size, counts[k]);
       settings.allocated = adviseThreadHeap;
       const double cpu0 = cpuSeconds();
       const auto t0 = std::chrono::steady_clock::now();
       Martif martif;
-      const ReadOutcome outcome = readMartif({data.bytes.get(), data.size}, martif, settings);
+      const ReadOutcome outcome = readMartif({data.Bytes, data.Size}, martif, settings);
       const auto t1 = std::chrono::steady_clock::now();
       if (!outcome.ok) {
         std::fprintf(stderr, "%llu:%llu: %s\n", (unsigned long long)outcome.line,
@@ -58,12 +62,14 @@ int main(int argc, char** argv) {
       wall[k].push_back(std::chrono::duration<double>(t1 - t0).count());
       cpu[k].push_back(cpuSeconds() - cpu0);
     }
-  std::printf("input %.1f MB, %d repeats, pieces of %.1f MB\n", double(data.size) / 1e6, repeats,
-              double(settingsFor(data.size).pieceSize) / 1e6);
+  std::printf("input %.1f MB, %d repeats; 1 thread reads in one pass, more in pieces of %.1f MB "
+              "(2 threads) and %.1f MB (4)\n",
+              double(data.Size) / 1e6, repeats, double(settingsFor(data.Size, 2).pieceSize) / 1e6,
+              double(settingsFor(data.Size, 4).pieceSize) / 1e6);
   std::printf("%8s %9s %8s %7s %9s\n", "threads", "median s", "MB/s", "cpu s", "speed-up");
   for (int k = 0; k < 3; ++k)
     std::printf("%8u %9.3f %8.1f %7.3f %9.2f\n", counts[k], median(wall[k]),
-                double(data.size) / 1e6 / median(wall[k]), median(cpu[k]),
+                double(data.Size) / 1e6 / median(wall[k]), median(cpu[k]),
                 median(wall[0]) / median(wall[k]));
   return 0;
 }

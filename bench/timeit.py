@@ -14,6 +14,7 @@ its per-repeat time ratios to each other program and its peak RSS over the
 input size. Exits 1 if any run fails.
 """
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -45,7 +46,7 @@ def main():
     for _ in range(repeats):
         for name, program in programs:
             words = program.split()
-            words[0] = os.path.abspath(words[0]) if "/" in words[0] else words[0]
+            words[0] = os.path.abspath(words[0]) if "/" in words[0] else shutil.which(words[0])
             runs[name].append(run_once(measure, words, run_dir))
 
     def median(name, key):
