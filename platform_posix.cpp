@@ -12,6 +12,10 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <system_error>
+#include <thread>
+#include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -39,6 +43,65 @@ bool reserve(InputBytes& data, std::size_t capacity) {
   return true;
 }
 
+// What a read of one range of a file came to: the bytes read from its start on (fewer than
+// asked at the end of the file), and the errno of a failure.
+struct RangeRead {
+  std::size_t done = 0;
+  int error = 0;
+};
+
+RangeRead readRange(int fd, char* bytes, std::size_t from, std::size_t to) {
+  RangeRead r;
+  while (from + r.done < to) {
+    const std::size_t want = std::min<std::size_t>(to - from - r.done, std::size_t{1} << 30);
+    const ssize_t n = ::pread(fd, bytes + from + r.done, want, static_cast<off_t>(from + r.done));
+    if (n == 0)
+      break;
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      r.error = errno;
+      break;
+    }
+    r.done += static_cast<std::size_t>(n);
+  }
+  return r;
+}
+
+// Reads the first size bytes of the regular file fd into data, which has room for them, in
+// ranges side by side, one a processor: copying from the page cache and faulting in fresh
+// pages is work that one core would otherwise do alone while the others wait. Leaves the
+// file's offset after the bytes read, which stop at the first range that came short.
+ReadFileOutcome readRanges(int fd, std::size_t size, unsigned ways, InputBytes& data) {
+  const std::size_t range = (size / ways + hugePage - 1) / hugePage * hugePage;
+  std::vector<RangeRead> reads(ways);
+  const auto readOne = [&](unsigned i) {
+    reads[i] = readRange(fd, data.Bytes, std::min(size, i * range), std::min(size, (i + 1) * range));
+  };
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < ways; ++i) {
+    try {
+      threads.emplace_back(readOne, i);
+    } catch (const std::system_error&) {
+      readOne(i);
+    }
+  }
+  readOne(0);
+  for (std::thread& thread : threads)
+    thread.join();
+  data.Size = 0;
+  for (unsigned i = 0; i < ways; ++i) {
+    if (reads[i].error)
+      return {"read", reads[i].error};
+    data.Size += reads[i].done;
+    if (data.Size < std::min(size, (i + 1) * range))
+      break;
+  }
+  if (::lseek(fd, static_cast<off_t>(data.Size), SEEK_SET) < 0)
+    return {"read", errno};
+  return {};
+}
+
 } // namespace
 
 InputBytes::~InputBytes() { std::free(Bytes); }
@@ -58,7 +121,15 @@ ReadFileOutcome readWholeFile(const char* path, InputBytes& data) {
   // growth; a file that grows meanwhile, or a pipe, doubles the buffer as needed.
   std::size_t want =
       S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 20;
-  for (;;) {
+  const unsigned ways = std::min(usableProcessors(), 16u);
+  if (S_ISREG(st.st_mode) && st.st_size >= (off_t{64} << 20) && ways > 1) {
+    if (!reserve(data, want))
+      outcome = {"read", ENOMEM};
+    else
+      outcome = readRanges(fd, static_cast<std::size_t>(st.st_size), ways, data);
+    want = data.Capacity * 2;
+  }
+  while (!outcome.step) {
     if (data.Size == data.Capacity && !reserve(data, want)) {
       outcome = {"read", ENOMEM};
       break;

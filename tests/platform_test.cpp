@@ -40,13 +40,18 @@ void spit(const fs::path& path, const std::string& bytes) {
 }
 
 // Every byte comes back as it is in the file: a C runtime's text mode would stop at 0x1A and
-// drop CRs. Sizes around the buffer's growth and the huge page.
+// drop CRs. Sizes around the buffer's growth and the huge page, and one large enough to be
+// read in ranges side by side.
 TEST_F(Platform, ReadsAWholeFileByteForByte) {
   std::string awkward = std::string("a\r\nb\rc\x1A" "d\0e\n\xFF", 12);
   std::string big;
   for (size_t i = 0; big.size() < (size_t{5} << 20) + 7; ++i)
     big += awkward + std::to_string(i);
-  for (const std::string& bytes : {std::string(), awkward, big}) {
+  std::string large;
+  large.reserve((size_t{64} << 20) + 64);
+  for (size_t i = 0; large.size() < (size_t{64} << 20) + 7; ++i)
+    large += awkward + std::to_string(i);
+  for (const std::string& bytes : {std::string(), awkward, big, large}) {
     SCOPED_TRACE(bytes.size());
     spit(dir / "in", bytes);
     InputBytes data;
