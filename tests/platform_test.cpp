@@ -1,5 +1,6 @@
 #include "platform.hpp"
 #include "scratch.hpp"
+#include "system_errors.hpp"
 
 #include <expat.h>
 #include <gtest/gtest.h>
@@ -18,15 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-#ifdef _WIN32
-constexpr int noSuchFile = ERROR_FILE_NOT_FOUND;
-// Windows refuses to open a folder as a file with "access denied".
-constexpr int folderAsFile = ERROR_ACCESS_DENIED;
-#else
-constexpr int noSuchFile = ENOENT;
-constexpr int folderAsFile = EISDIR;
-#endif
 
 class Platform : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "platform.hpp"
 #include "scratch.hpp"
+#include "system_errors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,6 @@ struct Outcome {
   std::string err;
 };
 
-#ifdef _WIN32
-constexpr int noSuchFile = ERROR_FILE_NOT_FOUND;
-// Windows opens neither a folder as a file nor a file as a folder's name: access denied.
-constexpr int isDirectory = ERROR_ACCESS_DENIED;
-#else
-constexpr int noSuchFile = ENOENT;
-constexpr int isDirectory = EISDIR;
-#endif
 
 #ifdef _WIN32
 // Runs program in dir with standard input from NUL and standard output and error into files,
@@ -298,14 +291,14 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
        missing, outTxtHolds("keep")},
       {"input is a directory",
        [](const fs::path& d) { fs::create_directory(d / "MicrosoftTermCollection.tbx"); },
-       "open MicrosoftTermCollection.tbx: " + describeError(isDirectory),
+       "open MicrosoftTermCollection.tbx: " + describeError(folderAsFile),
        [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "out.txt")); }},
       {"out.txt is a directory",
        [&](const fs::path& d) {
          input("<martif/>")(d);
          fs::create_directory(d / "out.txt");
        },
-       "open out.txt: " + describeError(isDirectory),
+       "open out.txt: " + describeError(folderAsFile),
        [](const fs::path& d) { EXPECT_TRUE(fs::is_directory(d / "out.txt")); }},
       {"a fault after the root's start tag replaces out.txt with the completed entries",
        inputBesideOld(entryThenBrokenEntry),

@@ -50,22 +50,20 @@ inline std::string dump(const Martif& m) {
 // Whether a and b hold the same fields, compared entry by entry (for trees too large to dump
 // whole).
 inline bool sameTree(const Martif& a, const Martif& b) {
-  Martif headA, headB;
-  headA.XMLName = a.XMLName;
-  headA.Type = a.Type;
-  headA.XMLLang = a.XMLLang;
-  headA.MartifHeader = a.MartifHeader;
-  headA.MartifText.XMLName = a.MartifText.XMLName;
-  headA.MartifText.MartifBody.XMLName = a.MartifText.MartifBody.XMLName;
-  headB.XMLName = b.XMLName;
-  headB.Type = b.Type;
-  headB.XMLLang = b.XMLLang;
-  headB.MartifHeader = b.MartifHeader;
-  headB.MartifText.XMLName = b.MartifText.XMLName;
-  headB.MartifText.MartifBody.XMLName = b.MartifText.MartifBody.XMLName;
+  // Every field but the entries.
+  const auto head = [](const Martif& m) {
+    Martif h;
+    h.XMLName = m.XMLName;
+    h.Type = m.Type;
+    h.XMLLang = m.XMLLang;
+    h.MartifHeader = m.MartifHeader;
+    h.MartifText.XMLName = m.MartifText.XMLName;
+    h.MartifText.MartifBody.XMLName = m.MartifText.MartifBody.XMLName;
+    return dump(h);
+  };
   const std::vector<TermEntry>& ea = a.MartifText.MartifBody.TermEntries;
   const std::vector<TermEntry>& eb = b.MartifText.MartifBody.TermEntries;
-  if (dump(headA) != dump(headB) || ea.size() != eb.size())
+  if (head(a) != head(b) || ea.size() != eb.size())
     return false;
   std::string da, db;
   for (size_t i = 0; i < ea.size(); ++i) {
