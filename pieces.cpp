@@ -215,7 +215,11 @@ bool readInPieces(std::string_view data, size_t root, const std::vector<std::str
   if (!readHead(doc, std::max(settings.pieceSize, size_t{1} << 20), head))
     return false;
 
+  // Where no second split point is found, one pass reads as fast and gives back the input's
+  // pages as it goes, which a piece does only once it is joined.
   const std::vector<size_t> points = splitPoints(doc, head.found.reachedAt, settings.pieceSize);
+  if (points.size() < 2)
+    return false;
   Pieces pieces;
   pieces.doc = doc;
   pieces.points = &points;
