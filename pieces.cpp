@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -63,6 +64,8 @@ struct Piece {
   SplitWatch watch;
   ReadOutcome outcome;
   bool headerRead = false;
+  // Memory ran out while reading the piece: joining it runs out of memory too.
+  bool outOfMemory = false;
   std::atomic<bool> cancelled{false};
   bool done = false; // guarded by the pieces' mutex
 };
@@ -84,27 +87,23 @@ struct Pieces {
 void readPiece(Pieces& pieces, size_t i, const ReadSettings& settings) {
   Piece& piece = *pieces.all[i];
   const size_t begin = (*pieces.points)[i];
-  if (!piece.cancelled.load(std::memory_order_relaxed)) {
-    piece.watch.points = pieces.points;
-    piece.watch.next = i + 1;
-    piece.watch.base = static_cast<std::int64_t>(begin) - static_cast<std::int64_t>(pieces.lead.size());
-    piece.watch.context = pieces.context;
-    piece.watch.cancelled = &piece.cancelled;
-    Binding b;
-    b.martif = &piece.martif;
-    b.watch = &piece.watch;
-    b.declared = pieces.declared;
-    const std::string_view text = pieces.doc.substr(begin);
-    const std::vector<TermEntry>& entries = piece.martif.MartifText.MartifBody.TermEntries;
-    piece.outcome = parseStretch(b, pieces.lead, text, text, true, [&](size_t) {
-      if (settings.allocated && !entries.empty() && !entries.back().LangSets.empty())
-        settings.allocated(entries.back().LangSets.data());
-    });
-    piece.headerRead = b.headerRead;
-  }
-  const std::lock_guard<std::mutex> lock(pieces.mutex);
-  piece.done = true;
-  pieces.finished.notify_all();
+  piece.watch.points = pieces.points;
+  piece.watch.next = i + 1;
+  piece.watch.base =
+      static_cast<std::int64_t>(begin) - static_cast<std::int64_t>(pieces.lead.size());
+  piece.watch.context = pieces.context;
+  piece.watch.cancelled = &piece.cancelled;
+  Binding b;
+  b.martif = &piece.martif;
+  b.watch = &piece.watch;
+  b.declared = pieces.declared;
+  const std::string_view text = pieces.doc.substr(begin);
+  const std::vector<TermEntry>& entries = piece.martif.MartifText.MartifBody.TermEntries;
+  piece.outcome = parseStretch(b, pieces.lead, text, text, true, [&](size_t) {
+    if (settings.allocated && !entries.empty() && !entries.back().LangSets.empty())
+      settings.allocated(entries.back().LangSets.data());
+  });
+  piece.headerRead = b.headerRead;
 }
 
 void readPieces(Pieces& pieces, const ReadSettings& settings) {
@@ -112,9 +111,34 @@ void readPieces(Pieces& pieces, const ReadSettings& settings) {
     const size_t i = pieces.next.fetch_add(1);
     if (i >= pieces.all.size() || pieces.stop.load())
       return;
-    readPiece(pieces, i, settings);
+    Piece& piece = *pieces.all[i];
+    if (!piece.cancelled.load(std::memory_order_relaxed)) {
+      try {
+        readPiece(pieces, i, settings);
+      } catch (const std::bad_alloc&) {
+        piece.outOfMemory = true;
+      }
+    }
+    const std::lock_guard<std::mutex> lock(pieces.mutex);
+    piece.done = true;
+    pieces.finished.notify_all();
   }
 }
+
+// The reading threads, stopped and joined when it goes out of scope, whatever the join of
+// the pieces came to.
+struct Workers {
+  Pieces& pieces;
+  std::vector<std::thread> threads;
+
+  ~Workers() {
+    pieces.stop.store(true);
+    for (const std::unique_ptr<Piece>& piece : pieces.all)
+      piece->cancelled.store(true);
+    for (std::thread& thread : threads)
+      thread.join();
+  }
+};
 
 std::uint64_t characters(std::string_view text) {
   return static_cast<std::uint64_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -181,6 +205,8 @@ ReadOutcome joinPieces(Pieces& pieces, Position start, Martif& martif,
       std::unique_lock<std::mutex> lock(pieces.mutex);
       pieces.finished.wait(lock, [&] { return piece.done; });
     }
+    if (piece.outOfMemory)
+      throw std::bad_alloc();
     appendEntries(martif, piece.martif);
     if (piece.headerRead)
       martif.MartifHeader = std::move(piece.martif.MartifHeader);
@@ -230,14 +256,14 @@ bool readInPieces(std::string_view data, size_t root, const std::vector<std::str
   for (size_t i = 0; i < points.size(); ++i)
     pieces.all.push_back(std::make_unique<Piece>());
 
-  std::vector<std::thread> workers;
+  Workers workers{pieces, {}};
   try {
     for (unsigned t = 0; t < settings.threads && t < points.size(); ++t)
-      workers.emplace_back(readPieces, std::ref(pieces), std::cref(settings));
+      workers.threads.emplace_back(readPieces, std::ref(pieces), std::cref(settings));
   } catch (const std::system_error&) {
     // Fewer threads than asked for: those that started do the work.
   }
-  if (workers.empty())
+  if (workers.threads.empty())
     return false;
 
   martif = std::move(head.martif);
@@ -250,10 +276,5 @@ bool readInPieces(std::string_view data, size_t root, const std::vector<std::str
                          }
                        });
   outcome.rootRead = true;
-  pieces.stop.store(true);
-  for (const std::unique_ptr<Piece>& piece : pieces.all)
-    piece->cancelled.store(true);
-  for (std::thread& worker : workers)
-    worker.join();
   return true;
 }
