@@ -4,13 +4,28 @@
 
 namespace {
 
+void stop(Binding& b) {
+  b.stopped = true;
+  XML_StopParser(b.parser, XML_FALSE);
+}
+
 void fail(Binding& b, std::string message) {
   const XML_Size line = XML_GetCurrentLineNumber(b.parser);
   const XML_Size column = XML_GetCurrentColumnNumber(b.parser);
-  b.failed = true;
   b.failure = ReadOutcome{false, line, column + 1, std::move(message)};
-  XML_StopParser(b.parser, XML_FALSE);
+  stop(b);
 }
+
+void failOutOfMemory(Binding& b) {
+  b.failure = outOfMemory();
+  stop(b);
+}
+
+Position currentPosition(XML_Parser parser) {
+  return {XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1};
+}
+
+std::int64_t currentOffset(Binding& b) { return b.watch->base + XML_GetCurrentByteIndex(b.parser); }
 
 const XML_Char* attribute(const XML_Char** atts, std::string_view name) {
   for (; *atts; atts += 2)
@@ -72,33 +87,36 @@ bool startInText(Binding& b, std::string_view local) {
   return true;
 }
 
-// True when the parser has come to a split point it watches for: it stops there.
+// True when the parser has come to a split point it watches for, with the elements open
+// there that the next piece was given: it stops there.
 bool reachesSplit(Binding& b) {
   SplitWatch& w = *b.watch;
-  const std::int64_t offset = w.base + XML_GetCurrentByteIndex(b.parser);
-  if (w.findFirst) {
-    w.firstContext = b.openNames;
-    w.firstEnds = b.openEnds;
-    w.reachedAt = static_cast<size_t>(offset);
-  } else {
-    const std::vector<size_t>& points = *w.points;
-    while (w.next < points.size() && static_cast<std::int64_t>(points[w.next]) < offset)
-      ++w.next;
-    if (w.next == points.size() || static_cast<std::int64_t>(points[w.next]) != offset ||
-        b.openNames != w.context)
-      return false;
-    w.reachedAt = w.next;
-  }
+  const std::vector<size_t>& points = *w.points;
+  if (w.next == points.size() || static_cast<std::int64_t>(points[w.next]) != currentOffset(b) ||
+      b.open != *w.context)
+    return false;
+  w.reachedAt = w.next;
   w.reached = true;
-  w.where = {XML_GetCurrentLineNumber(b.parser), XML_GetCurrentColumnNumber(b.parser) + 1};
-  XML_StopParser(b.parser, XML_FALSE);
+  w.where = currentPosition(b.parser);
+  stop(b);
+  return true;
+}
+
+// True when the parser has come to the first entry in <body>: it stops there.
+bool reachesFirst(Binding& b) {
+  FirstEntry& first = *b.first;
+  first.found = true;
+  first.offset = static_cast<size_t>(XML_GetCurrentByteIndex(b.parser));
+  first.where = currentPosition(b.parser);
+  first.open = b.open;
+  stop(b);
   return true;
 }
 
 bool startInBody(Binding& b, std::string_view local, const XML_Char** atts) {
   if (local != "termEntry")
     return false;
-  if (b.watch && reachesSplit(b))
+  if ((b.watch && reachesSplit(b)) || (b.first && reachesFirst(b)))
     return true;
   TermEntry& entry = b.martif->MartifText.MartifBody.TermEntries.emplace_back();
   b.inEntry = true;
@@ -195,32 +213,36 @@ bool startElement(Binding& b, const XML_Char* name, const XML_Char** atts) {
   return false;
 }
 
+bool cancelled(const Binding& b) {
+  return b.watch && b.watch->cancelled && b.watch->cancelled->load(std::memory_order_relaxed);
+}
+
 void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** atts) {
   Binding& b = *static_cast<Binding*>(userData);
-  if (b.watch && b.watch->cancelled && b.watch->cancelled->load(std::memory_order_relaxed))
+  // expat reports the end of an empty-element tag even when its start stopped the parser.
+  if (b.stopped)
+    return;
+  if (cancelled(b))
     return fail(b, "cancelled");
-  if (b.skip != 0) {
-    ++b.skip;
-  } else {
-    try {
-      if (!startElement(b, name, atts))
-        b.skip = 1;
-    } catch (const std::bad_alloc&) {
-      return fail(b, "out of memory");
-    }
-  }
+  if (b.watch && !passPoints(*b.watch, currentOffset(b)))
+    return fail(b, "cancelled");
   try {
-    b.openNames += name;
-    b.openEnds.push_back(b.openNames.size());
+    if (b.skip != 0)
+      ++b.skip;
+    else if (!startElement(b, name, atts))
+      b.skip = 1;
+    if (!b.stopped)
+      pushOpen(b.open, name);
   } catch (const std::bad_alloc&) {
-    fail(b, "out of memory");
+    failOutOfMemory(b);
   }
 }
 
 void XMLCALL onEnd(void* userData, const XML_Char*) {
   Binding& b = *static_cast<Binding*>(userData);
-  b.openEnds.pop_back();
-  b.openNames.resize(b.openEnds.empty() ? 0 : b.openEnds.back());
+  if (b.stopped)
+    return;
+  popOpen(b.open);
   if (b.skip != 0) {
     --b.skip;
     return;
@@ -233,7 +255,7 @@ void XMLCALL onEnd(void* userData, const XML_Char*) {
   case Place::Martif:
     // Whatever follows the root's end tag is not looked at.
     b.place = Place::Done;
-    XML_StopParser(b.parser, XML_FALSE);
+    stop(b);
     return;
   case Place::Text:
     b.place = Place::Martif;
@@ -263,17 +285,48 @@ void XMLCALL onEnd(void* userData, const XML_Char*) {
 
 void XMLCALL onText(void* userData, const XML_Char* s, int len) {
   Binding& b = *static_cast<Binding*>(userData);
+  if (b.stopped)
+    return;
+  if (cancelled(b))
+    return fail(b, "cancelled");
   // expat may hand one text node over in several calls: append, never assign.
   if (b.field && b.skip == 0) {
     try {
       b.field->append(s, static_cast<size_t>(len));
     } catch (const std::bad_alloc&) {
-      fail(b, "out of memory");
+      failOutOfMemory(b);
     }
   }
 }
 
 } // namespace
+
+void pushOpen(OpenElements& open, std::string_view name) {
+  open.names += name;
+  open.ends.push_back(open.names.size());
+}
+
+void popOpen(OpenElements& open) {
+  open.ends.pop_back();
+  open.names.resize(open.ends.empty() ? 0 : open.ends.back());
+}
+
+std::string_view innermost(const OpenElements& open) {
+  const size_t n = open.ends.size();
+  if (n == 0)
+    return {};
+  const size_t begin = n < 2 ? 0 : open.ends[n - 2];
+  return std::string_view(open.names).substr(begin, open.ends[n - 1] - begin);
+}
+
+bool passPoints(SplitWatch& watch, std::int64_t offset) {
+  const std::vector<size_t>& points = *watch.points;
+  for (; watch.next < points.size() && static_cast<std::int64_t>(points[watch.next]) < offset;
+       ++watch.next)
+    if (watch.passed && !watch.passed(watch.next))
+      return false;
+  return true;
+}
 
 void bindHandlers(XML_Parser parser, Binding& binding) {
   binding.parser = parser;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,18 @@ enum class Place : unsigned char {
   Done,
 };
 
+// The elements open where a parser stands, outermost first, by their qualified names.
+struct OpenElements {
+  std::string names;        // end to end
+  std::vector<size_t> ends; // where each name ends in names
+  bool operator==(const OpenElements&) const = default;
+};
+
+void pushOpen(OpenElements& open, std::string_view name);
+void popOpen(OpenElements& open);
+// The innermost open element's name; empty when none is open.
+std::string_view innermost(const OpenElements& open);
+
 // Split points of a document read in pieces: offsets of <termEntry> start tags (any prefix)
 // that may stand directly in <body>. A parser watching them stops at the first one it meets
 // as a start tag with exactly the expected elements open around it: from there on, the
@@ -33,19 +46,28 @@ enum class Place : unsigned char {
 struct SplitWatch {
   const std::vector<size_t>* points = nullptr; // ascending offsets in the document
   size_t next = 0;                             // the first point not yet passed
-  std::int64_t base = 0; // offset in the document of the parser's first byte
-  std::string_view context; // qualified names of the open elements, end to end
-  // Instead of watching points, stop at the first entry in <body> and keep its context.
-  bool findFirst = false;
-  // Set once reached: the point's index (or offset, when finding the first entry), and where
-  // the parser counted it.
+  std::int64_t base = 0;                       // offset in the document of the parser's first byte
+  const OpenElements* context = nullptr;       // the elements open at every split point
+  // Told of each point the parser goes past without stopping there; returns false when the
+  // parser is to stop reading.
+  std::function<bool(size_t point)> passed;
+  // Set once reached: the point's index, and where the parser counted it.
   bool reached = false;
   size_t reachedAt = 0;
   Position where;
-  std::string firstContext;
-  std::vector<size_t> firstEnds;
   // Raised when what this parser reads is no longer wanted.
   const std::atomic<bool>* cancelled = nullptr;
+};
+
+// Tells watch of the points before offset that the parser is past: false when it is to stop.
+bool passPoints(SplitWatch& watch, std::int64_t offset);
+
+// The first entry in <body>: a parser looking for it stops there.
+struct FirstEntry {
+  bool found = false;
+  size_t offset = 0; // of its start tag, from the parser's first byte
+  Position where;
+  OpenElements open; // the elements open around it
 };
 
 // What the handlers of one parser know while they fill a Martif.
@@ -59,22 +81,24 @@ struct Binding {
   // Depth inside elements that bind to nothing; everything in them is passed over.
   std::uint64_t skip = 0;
   bool inEntry = false;
-  bool failed = false;
+  // The parser was stopped (at a failure, the root's end tag or a split point): no later
+  // event changes anything.
+  bool stopped = false;
+  // Not ok once reading failed in a handler.
+  ReadOutcome failure;
   // The root's start tag was accepted.
   bool rootRead = false;
   // A <martifHeader> was read (a piece's header replaces the one read before it).
   bool headerRead = false;
-  // The qualified names of the open elements, end to end, and where each ends: only an error
-  // message reads them, but by then the parsed input may be gone.
-  std::string openNames;
-  std::vector<size_t> openEnds;
+  // Only an error message reads them, but by then the parsed input may be gone.
+  OpenElements open;
   // The entities the document type declaration declares, for a message about a reference to
   // one; none when null.
   const std::vector<std::string>* declared = nullptr;
   // Takes a root of any name in place of <martif> (the XML conformance test needs it).
   bool anyRoot = false;
   SplitWatch* watch = nullptr;
-  ReadOutcome failure;
+  FirstEntry* first = nullptr;
 };
 
 // Makes parser report to binding's handlers.

@@ -2,22 +2,32 @@
 
 #include <algorithm>
 
+ReadOutcome outOfMemory() {
+  ReadOutcome outcome{false, 0, 0, "out of memory"};
+  outcome.outOfMemory = true;
+  return outcome;
+}
+
+std::uint64_t characters(std::string_view text) {
+  return static_cast<std::uint64_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
 Position positionAt(std::string_view data, size_t offset) {
+  std::string_view before = data.substr(0, std::min(offset, data.size()));
+  if (before.starts_with("\xEF\xBB\xBF"))
+    before.remove_prefix(3);
   Position pos;
-  size_t i = 0;
-  if (data.substr(0, 3) == "\xEF\xBB\xBF")
-    i = 3;
-  for (; i < offset && i < data.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(data[i]);
-    if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < offset && data[i + 1] == '\n')
-        ++i;
-      ++pos.line;
-      pos.column = 1;
-    } else if ((c & 0xC0) != 0x80) {
-      ++pos.column;
-    }
+  // CR LF, a lone CR and LF each end a line.
+  size_t lineStart = 0;
+  for (size_t end = before.find_first_of("\r\n"); end != std::string_view::npos;
+       end = before.find_first_of("\r\n", lineStart)) {
+    lineStart =
+        end + (before[end] == '\r' && end + 1 < before.size() && before[end + 1] == '\n' ? 2 : 1);
+    ++pos.line;
   }
+  pos.column = characters(before.substr(lineStart)) + 1;
   return pos;
 }
 

@@ -17,7 +17,13 @@ struct ReadOutcome {
   std::string message;
   // The root element's start tag was accepted: reading got into the document proper.
   bool rootRead = false;
+  // Memory ran out while reading: no fault of the document, so no position (line and column
+  // are 0) and message is "out of memory".
+  bool outOfMemory = false;
 };
+
+// The outcome of running out of memory while reading.
+ReadOutcome outOfMemory();
 
 // A place in the buffer, 1-based, with line ends counted as the XML reader counts them:
 // CR LF and a lone CR end one line, and a column is one character.
@@ -25,6 +31,9 @@ struct Position {
   std::uint64_t line = 1;
   std::uint64_t column = 1;
 };
+
+// The characters in text: the bytes that do not continue a UTF-8 sequence. A column is one.
+std::uint64_t characters(std::string_view text);
 
 // The position of byte offset in data (a byte-order mark takes no column).
 Position positionAt(std::string_view data, size_t offset);

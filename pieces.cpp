@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -64,25 +65,76 @@ struct Piece {
   SplitWatch watch;
   ReadOutcome outcome;
   bool headerRead = false;
-  // Memory ran out while reading the piece: joining it runs out of memory too.
-  bool outOfMemory = false;
+  // No parser vouches for the piece's beginning: what it reads is not wanted.
   std::atomic<bool> cancelled{false};
-  bool done = false; // guarded by the pieces' mutex
+  // Guarded by the pieces' mutex.
+  bool started = false;
+  bool done = false;
+  // On the chain that the join takes: the first piece, and each piece a wanted one vouched for.
+  bool wanted = false;
+  size_t parsedTo = 0; // the offset in the document its parser is past
 };
 
 struct Pieces {
   std::string_view doc;
   const std::vector<size_t>* points = nullptr;
-  std::string_view context; // the open elements' names, end to end
-  std::string lead;         // their start tags
+  const OpenElements* context = nullptr; // the elements open at every split point
+  std::string lead;                      // their start tags
   // The entities that the document type declaration declares.
   const std::vector<std::string>* declared = nullptr;
   std::vector<std::unique_ptr<Piece>> all;
-  std::atomic<size_t> next{0};
-  std::atomic<bool> stop{false};
+  // Pieces a thread may begin beyond the furthest point the wanted pieces have come to: the
+  // pieces read ahead, whose trees may go unused, stay few.
+  size_t ahead = 1;
   std::mutex mutex;
-  std::condition_variable finished;
+  std::condition_variable changed;
+  // Guarded by mutex.
+  size_t next = 0;     // the piece the next free thread takes
+  size_t frontier = 0; // the furthest point the wanted pieces have reached or gone past
+  bool stop = false;
+  std::uint64_t changes = 0; // counts the changes told to the waiting threads
 };
+
+// Tells the waiting threads that something changed; the pieces' mutex is held.
+void notify(Pieces& pieces) {
+  ++pieces.changes;
+  pieces.changed.notify_all();
+}
+
+// The wanted piece i has come to point k (reached or gone past): the pieces that begin after
+// piece i and up to point k exclusive begin where no parser vouches for them, and from, to
+// and including k when it was gone past. The pieces' mutex is held.
+void advance(Pieces& pieces, size_t i, size_t k, bool pastK) {
+  for (size_t j = i + 1; j < k + (pastK ? 1 : 0) && j < pieces.all.size(); ++j)
+    pieces.all[j]->cancelled.store(true);
+  pieces.frontier = std::max(pieces.frontier, k);
+  notify(pieces);
+}
+
+// Piece i's parser went past point k without stopping there. A wanted piece reads on; any
+// other waits until it is wanted or cancelled, so that a piece no parser may vouch for never
+// reads far. False when the parser is to stop.
+bool wentPast(Pieces& pieces, size_t i, size_t k) {
+  std::unique_lock<std::mutex> lock(pieces.mutex);
+  Piece& piece = *pieces.all[i];
+  pieces.changed.wait(lock, [&] { return piece.wanted || piece.cancelled.load() || pieces.stop; });
+  if (!piece.wanted || pieces.stop)
+    return false;
+  advance(pieces, i, k, true);
+  return true;
+}
+
+// After each slice: where piece i's parser is, and whether it is to read on.
+bool readTo(Pieces& pieces, size_t i, size_t offset) {
+  Piece& piece = *pieces.all[i];
+  if (!passPoints(piece.watch, static_cast<std::int64_t>(offset)))
+    return false;
+  const std::lock_guard<std::mutex> lock(pieces.mutex);
+  piece.parsedTo = offset;
+  if (piece.wanted)
+    notify(pieces); // the join may give back the input behind it
+  return !piece.cancelled.load(std::memory_order_relaxed);
+}
 
 void readPiece(Pieces& pieces, size_t i, const ReadSettings& settings) {
   Piece& piece = *pieces.all[i];
@@ -93,35 +145,56 @@ void readPiece(Pieces& pieces, size_t i, const ReadSettings& settings) {
       static_cast<std::int64_t>(begin) - static_cast<std::int64_t>(pieces.lead.size());
   piece.watch.context = pieces.context;
   piece.watch.cancelled = &piece.cancelled;
+  piece.watch.passed = [&pieces, i](size_t k) { return wentPast(pieces, i, k); };
   Binding b;
   b.martif = &piece.martif;
   b.watch = &piece.watch;
   b.declared = pieces.declared;
   const std::string_view text = pieces.doc.substr(begin);
   const std::vector<TermEntry>& entries = piece.martif.MartifText.MartifBody.TermEntries;
-  piece.outcome = parseStretch(b, pieces.lead, text, text, true, [&](size_t) {
-    if (settings.allocated && !entries.empty() && !entries.back().LangSets.empty())
-      settings.allocated(entries.back().LangSets.data());
-  });
+  try {
+    piece.outcome = parseStretch(b, pieces.lead, text, text, true, [&](size_t n) {
+      if (settings.allocated && !entries.empty() && !entries.back().LangSets.empty())
+        settings.allocated(entries.back().LangSets.data());
+      return readTo(pieces, i, begin + n);
+    });
+  } catch (const std::bad_alloc&) {
+    piece.outcome = outOfMemory();
+  }
   piece.headerRead = b.headerRead;
 }
 
+// A thread's work: the pieces in document order, each not cancelled, while it stays within
+// reach of the wanted pieces.
 void readPieces(Pieces& pieces, const ReadSettings& settings) {
   for (;;) {
-    const size_t i = pieces.next.fetch_add(1);
-    if (i >= pieces.all.size() || pieces.stop.load())
-      return;
-    Piece& piece = *pieces.all[i];
-    if (!piece.cancelled.load(std::memory_order_relaxed)) {
-      try {
-        readPiece(pieces, i, settings);
-      } catch (const std::bad_alloc&) {
-        piece.outOfMemory = true;
+    size_t i = 0;
+    {
+      std::unique_lock<std::mutex> lock(pieces.mutex);
+      pieces.changed.wait(lock, [&] {
+        return pieces.stop || pieces.next >= pieces.all.size() ||
+               pieces.next <= pieces.frontier + pieces.ahead ||
+               pieces.all[pieces.next]->cancelled.load();
+      });
+      if (pieces.stop || pieces.next >= pieces.all.size())
+        return;
+      i = pieces.next++;
+      Piece& piece = *pieces.all[i];
+      if (piece.cancelled.load()) {
+        piece.done = true;
+        notify(pieces);
+        continue;
       }
+      piece.started = true;
     }
+    Piece& piece = *pieces.all[i];
+    readPiece(pieces, i, settings);
+    // Unwanted already: its tree goes now, on this thread.
+    if (piece.cancelled.load())
+      piece.martif = Martif();
     const std::lock_guard<std::mutex> lock(pieces.mutex);
     piece.done = true;
-    pieces.finished.notify_all();
+    notify(pieces);
   }
 }
 
@@ -132,19 +205,17 @@ struct Workers {
   std::vector<std::thread> threads;
 
   ~Workers() {
-    pieces.stop.store(true);
-    for (const std::unique_ptr<Piece>& piece : pieces.all)
-      piece->cancelled.store(true);
+    {
+      const std::lock_guard<std::mutex> lock(pieces.mutex);
+      pieces.stop = true;
+      for (const std::unique_ptr<Piece>& piece : pieces.all)
+        piece->cancelled.store(true);
+      notify(pieces);
+    }
     for (std::thread& thread : threads)
       thread.join();
   }
 };
-
-std::uint64_t characters(std::string_view text) {
-  return static_cast<std::uint64_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
 
 void appendEntries(Martif& to, Martif& from) {
   std::vector<TermEntry>& dst = to.MartifText.MartifBody.TermEntries;
@@ -160,72 +231,98 @@ void appendEntries(Martif& to, Martif& from) {
 // later piece begins in. Reads no further than limit bytes.
 struct Head {
   Martif martif;
-  SplitWatch found;
+  FirstEntry first;
 };
 
 bool readHead(std::string_view doc, size_t limit, Head& head) {
-  head.found.findFirst = true;
   Binding b;
   b.martif = &head.martif;
-  b.watch = &head.found;
+  b.first = &head.first;
   parseStretch(b, "", doc.substr(0, limit), doc, false);
-  return head.found.reached;
+  return head.first.found;
 }
 
 // The start tags of the elements open around the first entry, as the head read them.
-std::string leadOf(const SplitWatch& found) {
+std::string leadOf(const OpenElements& open) {
   std::string lead;
-  for (size_t end = 0, begin = 0; end < found.firstEnds.size(); begin = found.firstEnds[end++]) {
+  for (size_t end = 0, begin = 0; end < open.ends.size(); begin = open.ends[end++]) {
     lead += '<';
-    lead.append(found.firstContext, begin, found.firstEnds[end] - begin);
+    lead.append(open.names, begin, open.ends[end] - begin);
     lead += '>';
   }
   return lead;
 }
 
-// The offset before which no piece still running may read: the start of the first piece
-// before piece j that has not finished, or else piece j's own.
-size_t unusedBefore(Pieces& pieces, size_t j) {
-  const std::lock_guard<std::mutex> lock(pieces.mutex);
-  for (size_t k = 0; k < j; ++k)
-    if (!pieces.all[k]->done)
-      return (*pieces.points)[k];
-  return (*pieces.points)[j];
+// The offset before which no parser still reading may look: where the wanted piece i has
+// come to, or the beginning of any other piece still being read, whichever is first. The
+// pieces' mutex is held.
+size_t unusedBefore(const Pieces& pieces, size_t i) {
+  const Piece& wanted = *pieces.all[i];
+  size_t unused = (*pieces.points)[i];
+  if (wanted.started && !wanted.done)
+    unused = std::max(unused, wanted.parsedTo);
+  for (size_t k = 0; k < pieces.all.size(); ++k)
+    if (k != i && pieces.all[k]->started && !pieces.all[k]->done)
+      unused = std::min(unused, (*pieces.points)[k]);
+  return unused;
+}
+
+// Moves out the trees of the pieces finished and found unwanted since, for the caller to drop
+// outside the lock. The pieces' mutex is held.
+void takeUnwanted(Pieces& pieces, std::vector<Martif>& unwanted) {
+  for (const std::unique_ptr<Piece>& piece : pieces.all)
+    if (piece->done && piece->cancelled.load() &&
+        !piece->martif.MartifText.MartifBody.TermEntries.empty())
+      unwanted.push_back(std::move(piece->martif));
 }
 
 // Takes the pieces in document order, from the first, each from where the one before it
-// vouched for it, into martif; start is the position of the first piece's first byte.
+// vouched for it, into martif; start is the position of the first piece's first byte. Gives
+// back the input behind the reading through unused as it goes.
 ReadOutcome joinPieces(Pieces& pieces, Position start, Martif& martif,
                        const std::function<void(size_t)>& unused) {
   const std::uint64_t leadCharacters = characters(pieces.lead);
   Position at = start;
+  std::uint64_t seen = 0;
+  std::vector<Martif> unwanted;
   for (size_t i = 0;;) {
     Piece& piece = *pieces.all[i];
+    size_t before = 0;
+    bool done = false;
     {
       std::unique_lock<std::mutex> lock(pieces.mutex);
-      pieces.finished.wait(lock, [&] { return piece.done; });
+      pieces.changed.wait(lock, [&] { return piece.done || pieces.changes != seen; });
+      seen = pieces.changes;
+      takeUnwanted(pieces, unwanted);
+      before = unusedBefore(pieces, i);
+      done = piece.done;
     }
-    if (piece.outOfMemory)
-      throw std::bad_alloc();
+    unwanted.clear();
+    unused(before);
+    if (!done)
+      continue;
     appendEntries(martif, piece.martif);
     if (piece.headerRead)
       martif.MartifHeader = std::move(piece.martif.MartifHeader);
     if (!piece.outcome.ok) {
       ReadOutcome outcome = std::move(piece.outcome);
-      const Position failedAt = shiftedBy({outcome.line, outcome.column}, at, leadCharacters);
-      outcome.line = failedAt.line;
-      outcome.column = failedAt.column;
+      if (!outcome.outOfMemory) {
+        const Position failedAt = shiftedBy({outcome.line, outcome.column}, at, leadCharacters);
+        outcome.line = failedAt.line;
+        outcome.column = failedAt.column;
+      }
       return outcome;
     }
     if (!piece.watch.reached)
       return {}; // the root's end tag
     const size_t j = piece.watch.reachedAt;
     at = shiftedBy(piece.watch.where, at, leadCharacters);
-    // The pieces in between began where no parser has vouched for them.
-    for (size_t k = i + 1; k < j; ++k)
-      pieces.all[k]->cancelled.store(true);
+    {
+      const std::lock_guard<std::mutex> lock(pieces.mutex);
+      pieces.all[j]->wanted = true;
+      advance(pieces, i, j, false);
+    }
     i = j;
-    unused(unusedBefore(pieces, j));
   }
 }
 
@@ -242,39 +339,45 @@ bool readInPieces(std::string_view data, size_t root, const std::vector<std::str
     return false;
 
   // Where no second split point is found, one pass reads as fast and gives back the input's
-  // pages as it goes, which a piece does only once it is joined.
-  const std::vector<size_t> points = splitPoints(doc, head.found.reachedAt, settings.pieceSize);
+  // pages as it goes.
+  const std::vector<size_t> points = splitPoints(doc, head.first.offset, settings.pieceSize);
   if (points.size() < 2)
     return false;
-  Pieces pieces;
-  pieces.doc = doc;
-  pieces.points = &points;
-  pieces.context = head.found.firstContext;
-  pieces.lead = leadOf(head.found);
-  pieces.declared = &declared;
-  pieces.all.reserve(points.size());
-  for (size_t i = 0; i < points.size(); ++i)
-    pieces.all.push_back(std::make_unique<Piece>());
-
-  Workers workers{pieces, {}};
   try {
-    for (unsigned t = 0; t < settings.threads && t < points.size(); ++t)
-      workers.threads.emplace_back(readPieces, std::ref(pieces), std::cref(settings));
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for: those that started do the work.
-  }
-  if (workers.threads.empty())
-    return false;
+    Pieces pieces;
+    pieces.doc = doc;
+    pieces.points = &points;
+    pieces.context = &head.first.open;
+    pieces.lead = leadOf(head.first.open);
+    pieces.declared = &declared;
+    pieces.ahead = settings.threads;
+    pieces.all.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+      pieces.all.push_back(std::make_unique<Piece>());
+    pieces.all[0]->wanted = true;
 
-  martif = std::move(head.martif);
-  size_t released = 0;
-  outcome = joinPieces(pieces, shiftedBy(head.found.where, positionAt(data, root)), martif,
-                       [&](size_t unused) {
-                         if (settings.parsed && unused > released) {
-                           released = unused;
-                           settings.parsed(data.substr(0, root + released));
-                         }
-                       });
+    Workers workers{pieces, {}};
+    try {
+      for (unsigned t = 0; t < settings.threads && t < points.size(); ++t)
+        workers.threads.emplace_back(readPieces, std::ref(pieces), std::cref(settings));
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for: those that started do the work.
+    }
+    if (workers.threads.empty())
+      return false;
+
+    martif = std::move(head.martif);
+    size_t released = 0;
+    outcome = joinPieces(pieces, shiftedBy(head.first.where, positionAt(data, root)), martif,
+                         [&](size_t unused) {
+                           if (settings.parsed && unused > released) {
+                             released = unused;
+                             settings.parsed(data.substr(0, root + released));
+                           }
+                         });
+  } catch (const std::bad_alloc&) {
+    outcome = outOfMemory();
+  }
   outcome.rootRead = true;
   return true;
 }

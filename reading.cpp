@@ -6,6 +6,7 @@
 #include "stretch.hpp"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,9 @@ ReadOutcome readInOnePass(std::string_view data, size_t root,
   ReadOutcome outcome = parseStretch(b, "", doc, doc, true, [&](size_t n) {
     if (parsed)
       parsed(data.substr(0, root + n));
+    return true;
   });
-  if (!outcome.ok) {
+  if (!outcome.ok && !outcome.outOfMemory) {
     const Position at = shiftedBy({outcome.line, outcome.column}, start);
     outcome.line = at.line;
     outcome.column = at.column;
@@ -36,8 +38,8 @@ ReadOutcome readInOnePass(std::string_view data, size_t root,
   return outcome;
 }
 
-ReadOutcome read(std::string_view data, Martif& martif, bool anyRoot,
-                 const ReadSettings& settings) {
+ReadOutcome readDocument(std::string_view data, Martif& martif, bool anyRoot,
+                         const ReadSettings& settings) {
   size_t root = 0;
   std::vector<std::string> declared;
   if (ReadOutcome found = findRoot(data, root, &declared); !found.ok)
@@ -46,6 +48,15 @@ ReadOutcome read(std::string_view data, Martif& martif, bool anyRoot,
   if (!anyRoot && readInPieces(data, root, declared, martif, settings, outcome))
     return outcome;
   return readInOnePass(data, root, declared, martif, anyRoot, settings.parsed);
+}
+
+ReadOutcome read(std::string_view data, Martif& martif, bool anyRoot,
+                 const ReadSettings& settings) {
+  try {
+    return readDocument(data, martif, anyRoot, settings);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory();
+  }
 }
 
 } // namespace

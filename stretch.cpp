@@ -8,16 +8,15 @@
 
 namespace {
 
-// Feeds text to parser in slices: expat takes an int length, and a slice it can parse in
-// place spares it copying the document into a buffer of its own. Once expat is past a
-// slice, parsed hears how many bytes of text are behind it: expat keeps its own copy of a
-// token left unfinished. A handler that stops the parser makes the current call fail with
-// XML_ERROR_ABORTED.
+// Feeds text to parser in slices, since expat takes an int length. Once expat is past a
+// slice, parsed hears how many bytes of text are behind it (expat keeps its own copy of a
+// token left unfinished) and says whether to go on: XML_STATUS_SUSPENDED when it says no. A
+// handler that stops the parser makes the current call fail with XML_ERROR_ABORTED.
 // expat scans a token left unfinished again from its start with each call, so while one is
 // pending the next slice is made as long as it: a huge token then costs linear time, not
 // quadratic.
 XML_Status feed(XML_Parser parser, std::string_view text, bool final,
-                const std::function<void(size_t)>& parsed) {
+                const std::function<bool(size_t)>& parsed) {
   constexpr size_t slice = size_t{1} << 20;
   // expat's buffer, holding the pending token and the next slice, cannot grow past 1 GiB.
   constexpr size_t most = size_t{1} << 30;
@@ -39,8 +38,8 @@ XML_Status feed(XML_Parser parser, std::string_view text, bool final,
     const size_t index = at < 0 ? 0 : static_cast<size_t>(at);
     const size_t parsedUpTo = index < before ? 0 : std::min(done, index - before);
     pending = done - parsedUpTo;
-    if (parsed)
-      parsed(parsedUpTo);
+    if (parsed && !parsed(parsedUpTo))
+      return XML_STATUS_SUSPENDED;
   }
 }
 
@@ -48,10 +47,10 @@ XML_Status feed(XML_Parser parser, std::string_view text, bool final,
 
 ReadOutcome parseStretch(Binding& b, std::string_view lead, std::string_view text,
                          std::string_view rest, bool final,
-                         const std::function<void(size_t)>& parsed) {
+                         const std::function<bool(size_t)>& parsed) {
   const XML_Parser parser = XML_ParserCreate("UTF-8");
   if (!parser)
-    return {false, 1, 1, "out of memory"};
+    return outOfMemory();
   bindHandlers(parser, b);
   XML_Status status = XML_STATUS_OK;
   if (!lead.empty())
@@ -60,26 +59,31 @@ ReadOutcome parseStretch(Binding& b, std::string_view lead, std::string_view tex
     status = feed(parser, text, final, parsed);
 
   ReadOutcome outcome;
-  if (b.place == Place::Done || (b.watch && b.watch->reached)) {
-    // Stopped at the root's end tag, or where the next stretch takes over.
-  } else if (b.failed) {
+  if (!b.failure.ok) {
     outcome = std::move(b.failure);
+  } else if (b.stopped) {
+    // Stopped at the root's end tag, or where the next stretch takes over.
+  } else if (status == XML_STATUS_SUSPENDED) {
+    outcome = {false, 0, 0, "cancelled"};
   } else if (status == XML_STATUS_ERROR) {
     const XML_Error code = XML_GetErrorCode(parser);
-    const XML_Index index = XML_GetCurrentByteIndex(parser);
-    outcome.ok = false;
-    outcome.line = XML_GetCurrentLineNumber(parser);
-    outcome.column = XML_GetCurrentColumnNumber(parser) + 1;
-    const size_t at = index < static_cast<XML_Index>(lead.size())
-                          ? rest.size()
-                          : static_cast<size_t>(index) - lead.size();
-    const size_t innermost = b.openEnds.size() < 2 ? 0 : b.openEnds[b.openEnds.size() - 2];
-    static const std::vector<std::string> none;
-    outcome.message = describe(code, rest, at, std::string_view(b.openNames).substr(innermost),
-                               b.declared ? *b.declared : none);
-    // expat points at the name after "</"; the message points at the tag itself.
-    if (code == XML_ERROR_TAG_MISMATCH && outcome.column > 2)
-      outcome.column -= 2;
+    if (code == XML_ERROR_NO_MEMORY) {
+      outcome = outOfMemory();
+    } else {
+      const XML_Index index = XML_GetCurrentByteIndex(parser);
+      outcome.ok = false;
+      outcome.line = XML_GetCurrentLineNumber(parser);
+      outcome.column = XML_GetCurrentColumnNumber(parser) + 1;
+      const size_t at = index < static_cast<XML_Index>(lead.size())
+                            ? rest.size()
+                            : static_cast<size_t>(index) - lead.size();
+      static const std::vector<std::string> none;
+      outcome.message =
+          describe(code, rest, at, innermost(b.open), b.declared ? *b.declared : none);
+      // expat points at the name after "</"; the message points at the tag itself.
+      if (code == XML_ERROR_TAG_MISMATCH && outcome.column > 2)
+        outcome.column -= 2;
+    }
   } else if (final) {
     outcome = {false, XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1,
                "the document ends before the root element closes"};
