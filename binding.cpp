@@ -105,10 +105,10 @@ bool reachesSplit(Binding& b) {
 // True when the parser has come to the first entry in <body>: it stops there.
 bool reachesFirst(Binding& b) {
   FirstEntry& first = *b.first;
+  first.open = b.open; // may run out of memory: found only once it is whole
   first.found = true;
   first.offset = static_cast<size_t>(XML_GetCurrentByteIndex(b.parser));
   first.where = currentPosition(b.parser);
-  first.open = b.open;
   stop(b);
   return true;
 }

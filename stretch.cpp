@@ -3,10 +3,45 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace {
+
+// expat's memory comes from operator new, as the records' does: running out of memory is
+// then one and the same event wherever it happens. Each block is led by its size, which
+// realloc needs.
+constexpr size_t blockHeader = alignof(std::max_align_t);
+
+void* allocate(size_t size) {
+  void* const block = ::operator new(size + blockHeader, std::nothrow);
+  if (!block)
+    return nullptr;
+  *static_cast<size_t*>(block) = size;
+  return static_cast<char*>(block) + blockHeader;
+}
+
+void release(void* p) {
+  if (p)
+    ::operator delete(static_cast<char*>(p) - blockHeader);
+}
+
+void* reallocate(void* p, size_t size) {
+  if (!p)
+    return allocate(size);
+  void* const block = allocate(size);
+  if (!block)
+    return nullptr;
+  const size_t old = *reinterpret_cast<const size_t*>(static_cast<const char*>(p) - blockHeader);
+  std::memcpy(block, p, std::min(old, size));
+  release(p);
+  return block;
+}
+
+const XML_Memory_Handling_Suite parserMemory{allocate, reallocate, release};
 
 // Feeds text to parser in slices, since expat takes an int length. Once expat is past a
 // slice, parsed hears how many bytes of text are behind it (expat keeps its own copy of a
@@ -48,7 +83,7 @@ XML_Status feed(XML_Parser parser, std::string_view text, bool final,
 ReadOutcome parseStretch(Binding& b, std::string_view lead, std::string_view text,
                          std::string_view rest, bool final,
                          const std::function<bool(size_t)>& parsed) {
-  const XML_Parser parser = XML_ParserCreate("UTF-8");
+  const XML_Parser parser = XML_ParserCreate_MM("UTF-8", &parserMemory, nullptr);
   if (!parser)
     return outOfMemory();
   bindHandlers(parser, b);

@@ -19,10 +19,11 @@ namespace {
 std::string entry(int i, const std::string& inside = "") {
   const std::string n = std::to_string(i);
   return "<termEntry id=\"e" + n + "\">\r\n  <langSet xml:lang=\"en\"><descripGrp><descrip>d" + n +
-         " \xC3\xA9t\xC3\xA9\nline</descrip></descripGrp><ntig><termGrp><term>t" + n +
-         inside + "</term><termNote>n&amp;" + n +
+         " \xC3\xA9t\xC3\xA9\nline</descrip></descripGrp><ntig><termGrp><term>t" + n + inside +
+         "</term><termNote>n&amp;" + n +
          "</termNote></termGrp></ntig></langSet>\n  <langSet xml:lang=\"de\"><ntig><termGrp>"
-         "<term>\xE2\x82\xAC" + n + "</term></termGrp></ntig></langSet>\n</termEntry>\n";
+         "<term>\xE2\x82\xAC" +
+         n + "</term></termGrp></ntig></langSet>\n</termEntry>\n";
 }
 
 // A term base of count entries; entry i's term holds extra[i] when given, and what stands
@@ -48,7 +49,7 @@ std::string base(int count, const std::vector<std::pair<int, std::string>>& insi
 
 void expectSame(const std::string& doc) {
   Martif one;
-  const ReadOutcome outcome = readMartif(doc, one);
+  const ReadOutcome outcome = readGuarded(doc, one, {});
   expectSameInPieces(doc, dump(one), outcome);
 }
 
@@ -60,24 +61,35 @@ TEST(Pieces, SameTreeAndOutcomeAsOnePass) {
     std::string doc;
   } cases[] = {
       {"clean", base(60)},
-      {"entries with a prefix", "<m:martif><m:text><m:body>" + [] {
-         std::string s;
-         for (int i = 0; i < 30; ++i)
-           s += "<t" + std::to_string(i % 3) + ":termEntry>" + entry(i) + "</t" +
-                std::to_string(i % 3) + ":termEntry>";
-         return s;
-       }() + "</m:body></m:text></m:martif>"},
+      {"entries with a prefix", "<m:martif><m:text><m:body>" +
+                                    [] {
+                                      std::string s;
+                                      for (int i = 0; i < 30; ++i)
+                                        s += "<t" + std::to_string(i % 3) + ":termEntry>" +
+                                             entry(i) + "</t" + std::to_string(i % 3) +
+                                             ":termEntry>";
+                                      return s;
+                                    }() +
+                                    "</m:body></m:text></m:martif>"},
       {"entries in a comment", base(40, {}, {{5, "<!-- " + fakeEntry + fakeEntry + " -->"}})},
       {"entries in CDATA", base(40, {{7, "<![CDATA[" + fakeEntry + "<termEntry ]]>"}})},
       {"entries in a processing instruction", base(40, {}, {{9, "<?pi " + fakeEntry + "?>"}})},
-      {"entries in a deeper element", base(40, {}, {{3, "<note>" + fakeEntry + fakeEntry + "</note>"}})},
-      {"an entry tag in an attribute value", base(40, {}, {{11, "<x a='<termEntry>'/>"}})},
+      {"entries in a deeper element",
+       base(40, {}, {{3, "<note>" + fakeEntry + fakeEntry + "</note>"}})},
+      // Open elements whose names, run together, are the same text.
+      {"names that run together alike",
+       "<martif><text><a:textb:body><termEntry/></a:textb:body></text><texta:text><b:body>"
+       "<termEntry/></b:body></texta:text></martif>"},
+      {"names that run together alike, closed crosswise",
+       "<martif><text><a:textb:body><termEntry/></a:textb:body></text><texta:text><b:body>"
+       "<termEntry/></a:textb:body></text></martif>"},
       {"a second text and body, a header after the text",
        base(20) + "<text><body>" + entry(99) + "</body></text><martifHeader>late</martifHeader>"},
       {"a second body with another name",
        [&] {
          std::string doc = base(20);
-         doc.insert(doc.rfind("</body>"), "</body><b:body>" + entry(50) + entry(51) + "</b:body><body>");
+         doc.insert(doc.rfind("</body>"),
+                    "</body><b:body>" + entry(50) + entry(51) + "</b:body><body>");
          return doc;
        }()},
       {"entries after the root", base(20, {}, {}, entry(1) + entry(2) + "</body></text></martif>")},
@@ -100,17 +112,67 @@ TEST(Pieces, FaultsAnywhereGiveTheFirstOne) {
     docs.push_back(base(30, {}, {{at, "<"}}));
     docs.push_back(base(30, {}, {{at, "</body>"}}));
   }
+  // A look-alike entry tag in an attribute value, where '<' may not stand.
+  docs.push_back(base(40, {}, {{11, "<x a='<termEntry>'/>"}}));
   // Two faults: the first in document order is the one told.
   docs.push_back(base(30, {{4, "&#0;"}, {25, "</x>"}}));
   docs.push_back(base(30, {{25, "&#0;"}, {4, "<!-- unclosed"}}));
   // Cut short: in an entry, in a tag, in a comment, in a character.
   const std::string whole = base(30);
   for (const size_t cut : {whole.size() / 2, whole.size() / 3 + 7, whole.size() - 30,
-                           whole.find("\xE2\x82\xAC" "17") + 1})
+                           whole.find("\xE2\x82\xAC"
+                                      "17") +
+                               1})
     docs.push_back(whole.substr(0, cut));
   for (size_t i = 0; i < docs.size(); ++i) {
     SCOPED_TRACE("document " + std::to_string(i));
     expectSame(docs[i]);
+  }
+}
+
+// A base of a few MiB read as the program reads it on one processor, and on two and four:
+// the same tree and outcome with the colliding names above and with faults at the places
+// where pieces begin.
+TEST(Pieces, AsTheProgramReadsOnEveryProcessor) {
+  const auto generated = [](const std::string& inBody, const std::string& fault) {
+    std::string doc = "<martif><text><body>";
+    size_t nextMib = 1;
+    for (int i = 0; doc.size() < (size_t{5} << 20); ++i) {
+      // A fault in the first entry after each MiB, where a piece is about to begin.
+      const bool faultHere = doc.size() > (nextMib << 20);
+      if (faultHere)
+        ++nextMib;
+      doc += entry(i, faultHere ? fault : "");
+      if (i % 1000 == 999)
+        doc += inBody;
+    }
+    return doc + "</body></text></martif>\n";
+  };
+  const std::string lookAlike = "</body></text><texta:text><b:body>"
+                                "<termEntry/></b:body></texta:text><text><body>";
+  const struct {
+    const char* name;
+    std::string doc;
+  } cases[] = {
+      {"clean", generated("", "")},
+      {"names that run together alike", generated(lookAlike, "")},
+      {"a mismatched end tag", generated("", "</termX>")},
+      {"an undefined entity", generated("", "&nbsp;")},
+      {"a skipped element that holds entries",
+       "<martif><text><body>" + entry(0) + "<x>" + generated("", "").substr(20) + "</x>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Martif one;
+    const ReadOutcome oneOutcome = readGuarded(c.doc, one, settingsFor(c.doc.size(), 1));
+    for (const unsigned processors : {2u, 4u}) {
+      SCOPED_TRACE(std::to_string(processors) + " processors");
+      const ReadSettings settings = settingsFor(c.doc.size(), processors);
+      ASSERT_EQ(settings.threads, processors);
+      Martif m;
+      EXPECT_EQ(dump(readGuarded(c.doc, m, settings)), dump(oneOutcome));
+      EXPECT_TRUE(sameTree(m, one));
+    }
   }
 }
 

@@ -8,8 +8,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
+
+// Reads xml as settings say, from a copy of which every part is overwritten as soon as the
+// reading gives it back as parsed: a reading that looked at such a part again would read
+// other bytes, and give another tree or outcome.
+inline ReadOutcome readGuarded(std::string_view xml, Martif& martif, ReadSettings settings) {
+  std::string copy(xml);
+  size_t overwritten = 0;
+  settings.parsed = [&](std::string_view parsed) {
+    ASSERT_EQ(parsed.data(), copy.data());
+    ASSERT_LE(parsed.size(), copy.size());
+    if (parsed.size() > overwritten) {
+      std::memset(copy.data() + overwritten, '<', parsed.size() - overwritten);
+      overwritten = parsed.size();
+    }
+  };
+  return readMartif(copy, martif, settings);
+}
 
 // Reads xml with several threads and piece sizes, down to a piece an entry, and expects what
 // one pass gave: oneDump and oneOutcome.
@@ -23,7 +41,7 @@ inline void expectSameInPieces(std::string_view xml, const std::string& oneDump,
       ReadSettings settings;
       settings.threads = threads;
       settings.pieceSize = pieceSize;
-      const ReadOutcome r = readMartif(xml, m, settings);
+      const ReadOutcome r = readGuarded(xml, m, settings);
       EXPECT_EQ(dump(r), dump(oneOutcome));
       EXPECT_EQ(dump(m), oneDump);
     }
