@@ -4,7 +4,9 @@
 #include "reading.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -49,6 +51,27 @@ int logMissingInput(int error) {
   return 1;
 }
 
+// size as a person reads it: "850 bytes", "12 KB", "2.3 GB".
+std::string sizeInWords(std::uint64_t size) {
+  if (size < 1000)
+    return std::to_string(size) + " bytes";
+  const char* const units[] = {"KB", "MB", "GB", "TB", "PB"};
+  double value = static_cast<double>(size) / 1000;
+  size_t unit = 0;
+  for (; value >= 999.5 && unit + 1 < std::size(units); ++unit)
+    value /= 1000;
+  char text[32];
+  std::snprintf(text, sizeof text, value < 9.95 ? "%.1f %s" : "%.0f %s", value, units[unit]);
+  return text;
+}
+
+// Running out of memory is no fault of the input: no position, and out.txt is not touched.
+int logOutOfMemory(std::uint64_t inputSize) {
+  logLine("out of memory while reading a term base of " + sizeInWords(inputSize) +
+          ": close other programs, or convert on a machine with more memory");
+  return 1;
+}
+
 void logReadFailure(const ReadOutcome& read) {
   logLine(std::string(inputName) + ":" + std::to_string(read.line) + ":" +
           std::to_string(read.column) + ": " + read.message);
@@ -80,6 +103,8 @@ int run(Progress& progress) {
   settings.allocated = adviseThreadHeap;
   const ReadOutcome read = readMartif({data.Bytes, data.Size}, martif, settings);
   showProgress(progressEnd(progress));
+  if (read.outOfMemory)
+    return logOutOfMemory(data.Size);
 
   // Nothing was read before the root's start tag: the glossary of an earlier run stays.
   if (!read.ok && !read.rootRead) {
@@ -111,6 +136,8 @@ int run(Progress& progress) {
   if (const std::string warning = termlessWarning(martif, inputName); !warning.empty())
     logLine(warning);
   std::fputs("Converted...\n", stdout);
+  if (const int error = flushStandardOutput())
+    return logFailure("write", "standard output", error);
   return 0;
 }
 
@@ -124,7 +151,7 @@ int main() {
     return run(progress);
   } catch (const std::bad_alloc&) {
     showProgress(progressEnd(progress));
-    logLine("out of memory");
+    logLine(std::string("out of memory while converting ") + inputName);
     return 1;
   }
 }

@@ -88,3 +88,7 @@ bool standardErrorIsTerminal();
 
 // The working directory, in UTF-8; the system's error code when it cannot be told.
 int currentDirectory(std::string& path);
+
+// Writes out what standard output holds; the system's error code when anything written to it
+// since the start failed (a full disk, a closed pipe), 0 otherwise.
+int flushStandardOutput();

@@ -76,7 +76,8 @@ ReadFileOutcome readRanges(int fd, std::size_t size, unsigned ways, InputBytes& 
   const std::size_t range = (size / ways + hugePage - 1) / hugePage * hugePage;
   std::vector<RangeRead> reads(ways);
   const auto readOne = [&](unsigned i) {
-    reads[i] = readRange(fd, data.Bytes, std::min(size, i * range), std::min(size, (i + 1) * range));
+    reads[i] =
+        readRange(fd, data.Bytes, std::min(size, i * range), std::min(size, (i + 1) * range));
   };
   std::vector<std::thread> threads;
   for (unsigned i = 1; i < ways; ++i) {
@@ -277,4 +278,11 @@ int currentDirectory(std::string& path) {
       return errno;
     buffer.resize(buffer.size() * 2);
   }
+}
+
+int flushStandardOutput() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    return errno != 0 ? errno : EIO;
+  return 0;
 }

@@ -38,13 +38,12 @@ bool widen(const char* path, std::wstring& wide) {
 std::string narrow(const wchar_t* text, std::size_t length) {
   if (length == 0)
     return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0,
-                                    nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
   if (n <= 0)
     return {};
   std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), n, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), n, nullptr, nullptr);
   return out;
 }
 
@@ -80,9 +79,9 @@ ReadFileOutcome readWholeFile(const char* path, InputBytes& data) {
   std::wstring wide;
   if (!widen(path, wide))
     return {"open", ERROR_NO_UNICODE_TRANSLATION};
-  const HANDLE file =
-      CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return {"open", lastError()};
   ReadFileOutcome outcome;
@@ -189,14 +188,13 @@ int outOfMemoryError() { return ERROR_NOT_ENOUGH_MEMORY; }
 
 std::string describeError(int error) {
   wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, static_cast<DWORD>(error), 0,
-                                 reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::size_t length = n;
   // The system's messages end with CR LF, some with a space before it.
-  while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' ||
-                        text[length - 1] == L' '))
+  while (length > 0 &&
+         (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
     --length;
   std::string description = narrow(text, length);
   if (text)
@@ -241,4 +239,11 @@ int currentDirectory(std::string& path) {
     }
     wide.resize(n);
   }
+}
+
+int flushStandardOutput() {
+  _doserrno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    return _doserrno != 0 ? static_cast<int>(_doserrno) : ERROR_WRITE_FAULT;
+  return 0;
 }
