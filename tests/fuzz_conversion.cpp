@@ -10,7 +10,8 @@
 //    only at its very end, where the document is cut short, and closing the elements the
 //    failures name must make it read without failure, with exactly those k entries;
 //  - reading it in pieces on 2 or 4 threads gives another tree or outcome than one pass (the
-//    pieces made small, so that small inputs split too);
+//    pieces made small, so that small inputs split too), or looks again at input it gave back
+//    as parsed (overwritten as soon as it is);
 //  - on success, the shortest prefix that reads without failure does not end with the root's
 //    end tag, or bytes appended after that tag change the rows or the outcome.
 
@@ -98,37 +99,17 @@ bool onlyXmlChars(std::string_view text) {
   return true;
 }
 
-struct Position {
-  unsigned long line = 1;
-  unsigned long column = 1;
-};
-
-// The position just past the last byte of text, counted as the reader counts: a leading
-// byte-order mark takes no column, CR LF, CR and LF each end a line, and columns count
-// characters (bytes that do not continue a UTF-8 sequence). Also gives the longest line in
-// bytes, which bounds every column.
+// The position just past the last byte of text, counted as the reader counts, and the
+// longest line in bytes, which bounds every column.
 Position endOf(std::string_view text, size_t* longest = nullptr) {
-  Position pos;
-  size_t i = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-  size_t lineBytes = 0, most = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-        ++i;
-      ++pos.line;
-      pos.column = 1;
-      most = std::max(most, lineBytes);
-      lineBytes = 0;
-    } else {
-      ++lineBytes;
-      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-        ++pos.column;
+  if (longest) {
+    *longest = 0;
+    for (size_t begin = 0, end; begin <= text.size(); begin = end + 1) {
+      end = std::min(text.find_first_of("\r\n", begin), text.size());
+      *longest = std::max(*longest, end - begin);
     }
   }
-  if (longest)
-    *longest = std::max(most, lineBytes);
-  return pos;
+  return positionAt(text, text.size());
 }
 
 void checkOutcome(const Conversion& c, std::string_view input) {
@@ -244,20 +225,30 @@ void checkRootEnd(std::string_view input, const Conversion& whole) {
   }
 }
 
-// Pieces down to an entry each, and a few entries each, on 2 and 4 threads.
+// Pieces down to an entry each, a few entries each and larger, on 2 and 4 threads, each
+// part of the input overwritten as soon as the reading gives it back.
 void checkPieces(std::string_view input) {
-  const std::unique_ptr<char[]> copy(new char[input.size()]);
-  if (!input.empty())
-    std::memcpy(copy.get(), input.data(), input.size());
-  const std::string_view bytes(copy.get(), input.size());
   Martif one;
-  const std::string expected = dump(readMartif(bytes, one)) + dump(one);
+  const std::string expected = dump(readMartif(input, one)) + dump(one);
   for (const unsigned threads : {2u, 4u})
-    for (const size_t pieceSize : {size_t{1}, size_t{64}}) {
+    for (const size_t pieceSize : {size_t{1}, size_t{7}, size_t{64}, size_t{4096}}) {
+      const std::unique_ptr<char[]> copy(new char[input.size()]);
+      if (!input.empty())
+        std::memcpy(copy.get(), input.data(), input.size());
+      const std::string_view bytes(copy.get(), input.size());
       Martif martif;
       ReadSettings settings;
       settings.threads = threads;
       settings.pieceSize = pieceSize;
+      size_t overwritten = 0;
+      settings.parsed = [&](std::string_view parsed) {
+        require(parsed.data() == bytes.data() && parsed.size() <= bytes.size(),
+                "input given back that is not a prefix of it", input);
+        if (parsed.size() > overwritten) {
+          std::memset(copy.get() + overwritten, '<', parsed.size() - overwritten);
+          overwritten = parsed.size();
+        }
+      };
       const ReadOutcome outcome = readMartif(bytes, martif, settings);
       require(dump(outcome) + dump(martif) == expected,
               "reading in pieces gives another tree or outcome than one pass", input);

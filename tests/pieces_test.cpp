@@ -26,7 +26,7 @@ std::string entry(int i, const std::string& inside = "") {
          n + "</term></termGrp></ntig></langSet>\n</termEntry>\n";
 }
 
-// A term base of count entries; entry i's term holds extra[i] when given, and what stands
+// A term base of count entries; entry i's term holds what inside gives for i, and what stands
 // before entry i in body is between[i].
 std::string base(int count, const std::vector<std::pair<int, std::string>>& inside = {},
                  const std::vector<std::pair<int, std::string>>& between = {},
