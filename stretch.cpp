@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -78,52 +79,59 @@ XML_Status feed(XML_Parser parser, std::string_view text, bool final,
   }
 }
 
+// How the parser's reading of the stretch ended.
+ReadOutcome howItEnded(XML_Parser parser, Binding& b, XML_Status status, std::string_view lead,
+                       std::string_view rest, bool final) {
+  if (!b.failure.ok)
+    return std::move(b.failure);
+  if (b.stopped)
+    return {}; // at the root's end tag, or where the next stretch takes over
+  if (status == XML_STATUS_SUSPENDED)
+    return {false, 0, 0, "cancelled"};
+  if (status == XML_STATUS_ERROR) {
+    const XML_Error code = XML_GetErrorCode(parser);
+    if (code == XML_ERROR_NO_MEMORY)
+      return outOfMemory();
+    const XML_Index index = XML_GetCurrentByteIndex(parser);
+    ReadOutcome outcome{
+        false, XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1, {}};
+    const size_t at = index < static_cast<XML_Index>(lead.size())
+                          ? rest.size()
+                          : static_cast<size_t>(index) - lead.size();
+    static const std::vector<std::string> none;
+    outcome.message = describe(code, rest, at, innermost(b.open), b.declared ? *b.declared : none);
+    // expat points at the name after "</"; the message points at the tag itself.
+    if (code == XML_ERROR_TAG_MISMATCH && outcome.column > 2)
+      outcome.column -= 2;
+    return outcome;
+  }
+  if (final)
+    return {false, XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1,
+            "the document ends before the root element closes"};
+  return {};
+}
+
 } // namespace
 
 ReadOutcome parseStretch(Binding& b, std::string_view lead, std::string_view text,
                          std::string_view rest, bool final,
                          const std::function<bool(size_t)>& parsed) {
-  const XML_Parser parser = XML_ParserCreate_MM("UTF-8", &parserMemory, nullptr);
+  const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+      XML_ParserCreate_MM("UTF-8", &parserMemory, nullptr), XML_ParserFree);
   if (!parser)
     return outOfMemory();
-  bindHandlers(parser, b);
-  XML_Status status = XML_STATUS_OK;
-  if (!lead.empty())
-    status = XML_Parse(parser, lead.data(), static_cast<int>(lead.size()), XML_FALSE);
-  if (status == XML_STATUS_OK)
-    status = feed(parser, text, final, parsed);
-
+  bindHandlers(parser.get(), b);
   ReadOutcome outcome;
-  if (!b.failure.ok) {
-    outcome = std::move(b.failure);
-  } else if (b.stopped) {
-    // Stopped at the root's end tag, or where the next stretch takes over.
-  } else if (status == XML_STATUS_SUSPENDED) {
-    outcome = {false, 0, 0, "cancelled"};
-  } else if (status == XML_STATUS_ERROR) {
-    const XML_Error code = XML_GetErrorCode(parser);
-    if (code == XML_ERROR_NO_MEMORY) {
-      outcome = outOfMemory();
-    } else {
-      const XML_Index index = XML_GetCurrentByteIndex(parser);
-      outcome.ok = false;
-      outcome.line = XML_GetCurrentLineNumber(parser);
-      outcome.column = XML_GetCurrentColumnNumber(parser) + 1;
-      const size_t at = index < static_cast<XML_Index>(lead.size())
-                            ? rest.size()
-                            : static_cast<size_t>(index) - lead.size();
-      static const std::vector<std::string> none;
-      outcome.message =
-          describe(code, rest, at, innermost(b.open), b.declared ? *b.declared : none);
-      // expat points at the name after "</"; the message points at the tag itself.
-      if (code == XML_ERROR_TAG_MISMATCH && outcome.column > 2)
-        outcome.column -= 2;
-    }
-  } else if (final) {
-    outcome = {false, XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1,
-               "the document ends before the root element closes"};
+  try {
+    XML_Status status = XML_STATUS_OK;
+    if (!lead.empty())
+      status = XML_Parse(parser.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+    if (status == XML_STATUS_OK)
+      status = feed(parser.get(), text, final, parsed);
+    outcome = howItEnded(parser.get(), b, status, lead, rest, final);
+  } catch (const std::bad_alloc&) {
+    outcome = outOfMemory();
   }
-  XML_ParserFree(parser);
   // The entry being read when reading failed is incomplete: drop it.
   if (!outcome.ok && b.inEntry)
     b.martif->MartifText.MartifBody.TermEntries.pop_back();
