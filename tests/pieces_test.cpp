@@ -134,8 +134,11 @@ TEST(Pieces, FaultsAnywhereGiveTheFirstOne) {
 // the same tree and outcome with the colliding names above and with faults at the places
 // where pieces begin.
 TEST(Pieces, AsTheProgramReadsOnEveryProcessor) {
-  const auto generated = [](const std::string& inBody, const std::string& fault) {
-    std::string doc = "<martif><text><body>";
+  // With alike, the entries stand in turns in text/a:textb:body and texta:text/b:body, a few
+  // hundred KB at a time.
+  const auto generated = [](const std::string& fault, bool alike = false) {
+    std::string doc = alike ? "<martif><text><a:textb:body>" : "<martif><text><body>";
+    bool second = false;
     size_t nextMib = 1;
     for (int i = 0; doc.size() < (size_t{5} << 20); ++i) {
       // A fault in the first entry after each MiB, where a piece is about to begin.
@@ -143,23 +146,27 @@ TEST(Pieces, AsTheProgramReadsOnEveryProcessor) {
       if (faultHere)
         ++nextMib;
       doc += entry(i, faultHere ? fault : "");
-      if (i % 1000 == 999)
-        doc += inBody;
+      if (alike && i % 1500 == 1499) {
+        doc += second ? "</b:body></texta:text><text><a:textb:body>"
+                      : "</a:textb:body></text><texta:text><b:body>";
+        second = !second;
+      }
     }
+    if (alike)
+      return doc + (second ? "</b:body></texta:text>" : "</a:textb:body></text>") + "</martif>\n";
     return doc + "</body></text></martif>\n";
   };
-  const std::string lookAlike = "</body></text><texta:text><b:body>"
-                                "<termEntry/></b:body></texta:text><text><body>";
   const struct {
     const char* name;
     std::string doc;
   } cases[] = {
-      {"clean", generated("", "")},
-      {"names that run together alike", generated(lookAlike, "")},
-      {"a mismatched end tag", generated("", "</termX>")},
-      {"an undefined entity", generated("", "&nbsp;")},
+      {"clean", generated("")},
+      {"names that run together alike", generated("", true)},
+      {"names that run together alike, closed crosswise", generated("</b:body></text>", true)},
+      {"a mismatched end tag", generated("</termX>")},
+      {"an undefined entity", generated("&nbsp;")},
       {"a skipped element that holds entries",
-       "<martif><text><body>" + entry(0) + "<x>" + generated("", "").substr(20) + "</x>"},
+       "<martif><text><body>" + entry(0) + "<x>" + generated("").substr(20) + "</x>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -43,7 +43,6 @@ struct Outcome {
   std::string err;
 };
 
-
 #ifdef _WIN32
 // Runs program in dir with standard input from NUL and standard output and error into files,
 // as a console would; the exit code, or -1 when it could not be started.
@@ -51,11 +50,13 @@ int runIn(const fs::path& dir, const std::string& args, const fs::path& out, con
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, share, &inherit, OPEN_EXISTING, 0, nullptr);
-  const HANDLE o = CreateFileW(out.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
-  const HANDLE e = CreateFileW(err.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
+  const HANDLE o =
+      CreateFileW(out.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
+  const HANDLE e =
+      CreateFileW(err.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
   const fs::path program = fs::path(TBX2GLOSSARY_PATH).make_preferred();
-  std::wstring command = L"\"" + program.wstring() + L"\" " +
-                         std::wstring(args.begin(), args.end()); // ASCII
+  std::wstring command =
+      L"\"" + program.wstring() + L"\" " + std::wstring(args.begin(), args.end()); // ASCII
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -354,8 +355,8 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
 TEST_F(ProgramRun, OutTxtHeldOpenElsewhereIsLeftAlone) {
   spit(dir / "MicrosoftTermCollection.tbx", slurp(examples / "MicrosoftTermCollection.tbx"));
   spit(dir / "out.txt", "keep");
-  const HANDLE held = CreateFileW((dir / "out.txt").c_str(), GENERIC_READ, 0, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+  const HANDLE held =
+      CreateFileW((dir / "out.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const Outcome r = run();
   CloseHandle(held);
@@ -414,5 +415,64 @@ TEST_F(ProgramRun, NothingReadBeforeTheRootKeepsTheGlossary) {
     EXPECT_EQ(fs::last_write_time(dir / "out.txt"), written);
   }
 }
+
+#ifndef _WIN32
+// The program on every processor it may run on gives what it gives on one, on a base of a
+// few MiB whose open elements' names run together alike and whose faults stand where pieces
+// begin.
+TEST_F(ProgramRun, AllProcessorsAndOneGiveTheSame) {
+  if (usableProcessors() < 2 || std::system("taskset -c 0 true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs taskset and two processors";
+  // The entries stand in turns in text/a:textb:body and in texta:text/b:body, a few hundred
+  // KB at a time.
+  const auto base = [](const std::string& fault) {
+    const std::string toSecond = "</a:textb:body></text><texta:text><b:body>";
+    const std::string toFirst = "</b:body></texta:text><text><a:textb:body>";
+    std::string doc = "<martif><text><a:textb:body>";
+    bool second = false;
+    for (int i = 0; doc.size() < (size_t{6} << 20); ++i) {
+      doc += "<termEntry><langSet><ntig><termGrp><term>t" + std::to_string(i) +
+             "</term></termGrp></ntig></langSet><langSet><ntig><termGrp><term>u" +
+             (i == 20000 ? fault : "") + "</term></termGrp></ntig></langSet></termEntry>\n";
+      if (i % 3000 == 2999) {
+        doc += second ? toFirst : toSecond;
+        second = !second;
+      }
+    }
+    return doc + (second ? "</b:body></texta:text>" : "</a:textb:body></text>") + "</martif>";
+  };
+  for (const std::string fault : {"", "</x>", "&nbsp;", "</b:body></text>"}) {
+    SCOPED_TRACE(fault);
+    spit(dir / "MicrosoftTermCollection.tbx", base(fault));
+    Outcome runs[2];
+    std::string glossaries[2];
+    for (const int one : {0, 1}) {
+      const std::string cmd = "cd '" + dir.string() + "' && " + (one ? "taskset -c 0 " : "") +
+                              "'" TBX2GLOSSARY_PATH "' >'" + (root / "stdout").string() + "' 2>'" +
+                              (root / "stderr").string() + "' </dev/null";
+      const int raw = std::system(cmd.c_str());
+      runs[one] = {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(root / "stdout"),
+                   slurp(root / "stderr")};
+      glossaries[one] = slurp(dir / "out.txt");
+    }
+    EXPECT_EQ(runs[0].status, fault.empty() ? 0 : 1);
+    EXPECT_EQ(runs[0].status, runs[1].status);
+    EXPECT_EQ(runs[0].out, runs[1].out);
+    // The log lines without their dates.
+    const auto messages = [](const std::string& err) {
+      std::string text;
+      for (size_t begin = 0, end; begin < err.size(); begin = end + 1) {
+        end = err.find('\n', begin);
+        text += logMessage(err.substr(begin, end - begin + 1)) + "\n";
+      }
+      return text;
+    };
+    EXPECT_EQ(messages(runs[0].err), messages(runs[1].err));
+    EXPECT_NE(messages(runs[0].err).find(fault.empty() ? "" : "MicrosoftTermCollection.tbx:"),
+              std::string::npos);
+    EXPECT_EQ(glossaries[0], glossaries[1]);
+  }
+}
+#endif
 
 } // namespace
