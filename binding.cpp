@@ -105,6 +105,8 @@ bool startInBody(Binding& b, std::string_view local, const XML_Char** atts) {
   entry.XMLName.Local = "termEntry";
   setAttribute(entry.Id, atts, "id");
   b.place = Place::TermEntry;
+  b.entryLine = XML_GetCurrentLineNumber(b.parser);
+  b.entryTigSets = 0;
   return true;
 }
 
@@ -138,6 +140,9 @@ bool startInLangSet(Binding& b, std::string_view local) {
     b.place = Place::Ntig;
     return true;
   }
+  // Terms in <tig> are not read, but the warnings after the rows tell of them.
+  if (const size_t sets = currentEntry(b).LangSets.size(); local == "tig" && sets <= 2)
+    b.entryTigSets |= static_cast<TigSets>(1u << (sets - 1));
   return false;
 }
 
@@ -242,6 +247,7 @@ void XMLCALL onEnd(void* userData, const XML_Char*) {
     b.place = Place::Text;
     return;
   case Place::TermEntry:
+    noteEntry(b.facts, currentEntry(b), b.entryTigSets, b.entryLine);
     b.inEntry = false;
     b.place = Place::Body;
     return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entry_facts.hpp"
 #include "failures.hpp"
 #include "termbase.hpp"
 
@@ -75,6 +76,11 @@ struct Binding {
   bool anyRoot = false;
   SplitWatch* watch = nullptr;
   ReadOutcome failure;
+  // For the warnings after the rows: the facts of the entries completed, the line of the open
+  // entry's start tag, and which of its first two language sets hold a <tig>.
+  EntryFacts facts;
+  std::uint64_t entryLine = 0;
+  TigSets entryTigSets = 0;
 };
 
 // Makes parser report to binding's handlers.

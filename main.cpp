@@ -78,6 +78,8 @@ int run(Progress& progress) {
     showProgress(progressUpdate(progress, parsed.size(), secondsNow()));
   };
   settings.allocated = adviseThreadHeap;
+  EntryFacts facts;
+  settings.facts = &facts;
   const ReadOutcome read = readMartif({data.Bytes, data.Size}, martif, settings);
   showProgress(progressEnd(progress));
 
@@ -108,7 +110,7 @@ int run(Progress& progress) {
     logReadFailure(read);
     return 1;
   }
-  if (const std::string warning = termlessWarning(martif, inputName); !warning.empty())
+  for (const std::string& warning : glossaryWarnings(facts, inputName))
     logLine(warning);
   std::fputs("Converted...\n", stdout);
   return 0;

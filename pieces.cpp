@@ -64,6 +64,7 @@ struct Piece {
   SplitWatch watch;
   ReadOutcome outcome;
   bool headerRead = false;
+  EntryFacts facts; // lines counted from the piece's first
   // Memory ran out while reading the piece: joining it runs out of memory too.
   bool outOfMemory = false;
   std::atomic<bool> cancelled{false};
@@ -78,6 +79,7 @@ struct Pieces {
   // The entities that the document type declaration declares.
   const std::vector<std::string>* declared = nullptr;
   std::vector<std::unique_ptr<Piece>> all;
+  EntryFacts* facts = nullptr; // of the pieces joined
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
   std::mutex mutex;
@@ -104,6 +106,7 @@ void readPiece(Pieces& pieces, size_t i, const ReadSettings& settings) {
       settings.allocated(entries.back().LangSets.data());
   });
   piece.headerRead = b.headerRead;
+  piece.facts = b.facts;
 }
 
 void readPieces(Pieces& pieces, const ReadSettings& settings) {
@@ -208,6 +211,8 @@ ReadOutcome joinPieces(Pieces& pieces, Position start, Martif& martif,
     if (piece.outOfMemory)
       throw std::bad_alloc();
     appendEntries(martif, piece.martif);
+    if (pieces.facts)
+      addFacts(*pieces.facts, piece.facts, at.line);
     if (piece.headerRead)
       martif.MartifHeader = std::move(piece.martif.MartifHeader);
     if (!piece.outcome.ok) {
@@ -252,6 +257,7 @@ bool readInPieces(std::string_view data, size_t root, const std::vector<std::str
   pieces.context = head.found.firstContext;
   pieces.lead = leadOf(head.found);
   pieces.declared = &declared;
+  pieces.facts = settings.facts;
   pieces.all.reserve(points.size());
   for (size_t i = 0; i < points.size(); ++i)
     pieces.all.push_back(std::make_unique<Piece>());

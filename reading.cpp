@@ -15,7 +15,7 @@ namespace {
 // parser from there to the end.
 ReadOutcome readInOnePass(std::string_view data, size_t root,
                           const std::vector<std::string>& declared, Martif& martif, bool anyRoot,
-                          const ParsedInput& parsed) {
+                          const ParsedInput& parsed, EntryFacts* facts) {
   const std::string_view doc = data.substr(root);
   // Found now: once parsed, the input before the failure may be gone.
   const Position start = positionAt(data, root);
@@ -33,6 +33,8 @@ ReadOutcome readInOnePass(std::string_view data, size_t root,
     outcome.column = at.column;
   }
   outcome.rootRead = b.rootRead;
+  if (facts)
+    addFacts(*facts, b.facts, start.line);
   return outcome;
 }
 
@@ -45,7 +47,7 @@ ReadOutcome read(std::string_view data, Martif& martif, bool anyRoot,
   ReadOutcome outcome;
   if (!anyRoot && readInPieces(data, root, declared, martif, settings, outcome))
     return outcome;
-  return readInOnePass(data, root, declared, martif, anyRoot, settings.parsed);
+  return readInOnePass(data, root, declared, martif, anyRoot, settings.parsed, settings.facts);
 }
 
 } // namespace

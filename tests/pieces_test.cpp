@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,29 @@ TEST(Pieces, SameTreeAndOutcomeAsOnePass) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     expectSame(c.doc);
+  }
+}
+
+// The facts for the warnings after the rows count their lines from the piece that found them.
+TEST(Pieces, SameFactsAsOnePass) {
+  std::string whole = base(60);
+  for (size_t at = whole.find("\nline"); at != std::string::npos; at = whole.find("\nline", at))
+    whole[at] = ' ';
+  const std::string oneSet = "<termEntry>\r\n<langSet><tig><term>t</term></tig></langSet>"
+                             "</termEntry>\n";
+  const std::string tab = "<termEntry><langSet><ntig><termGrp><term>a\tb</term></termGrp></ntig>"
+                          "</langSet></termEntry>\n";
+  for (const size_t at : {size_t{0}, whole.size() / 2, whole.rfind("<termEntry")}) {
+    std::string doc = whole;
+    const size_t entryAt = doc.find("<termEntry", at);
+    doc.insert(entryAt, oneSet + "\n\n" + tab);
+    const std::string line =
+        std::to_string(std::count(doc.begin(), doc.begin() + entryAt, '\n') + 1);
+    const std::string tabLine = std::to_string(std::stoi(line) + 4);
+    SCOPED_TRACE("line " + line);
+    EXPECT_EQ(factsInOnePass(doc),
+              "entries=62 1@" + line + " 1@" + line + " 2@" + line + " 1@" + tabLine);
+    expectSame(doc);
   }
 }
 

@@ -124,7 +124,11 @@ TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
   const Outcome first = run();
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "Converting...\nConverted...\n");
-  EXPECT_EQ(first.err, "");
+  // One definition of the example goes over two lines.
+  EXPECT_EQ(logMessage(first.err),
+            "MicrosoftTermCollection.tbx: the term entry at line 198 has a line break or a tab "
+            "inside a field of its row, so in out.txt that row spans several lines or has more "
+            "than four fields");
   EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
 #ifndef _WIN32
   // A new file gets 0666 less the umask.
@@ -136,25 +140,52 @@ TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
   const Outcome second = run("--help -o other.txt MicrosoftTermCollection.tbx");
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.out, first.out);
-  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(logMessage(second.err), logMessage(first.err));
   EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
   EXPECT_FALSE(fs::exists(dir / "other.txt"));
 }
 
-// Terms in <tig> are not read: a run that finds not one term says so, and still succeeds.
-TEST_F(ProgramRun, WarnsWhenNoEntryHasATerm) {
+// Rows that will not look like rows are told of after them, one dated line each; the run still
+// succeeds and the rows are as they stand.
+TEST_F(ProgramRun, WarnsOfRowsThatWillNotLookLikeRows) {
   const std::string tigSet = "<langSet><tig><term>t</term></tig></langSet>";
-  const std::string tigEntry = "<termEntry>" + tigSet + tigSet + "</termEntry>";
-  spit(dir / "MicrosoftTermCollection.tbx",
-       "<martif><text><body>" + tigEntry + tigEntry + "</body></text></martif>");
-  const Outcome r = run();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Converting...\nConverted...\n");
-  EXPECT_EQ(logMessage(r.err),
-            "MicrosoftTermCollection.tbx: none of the 2 term entries has a term at "
-            "langSet/ntig/termGrp/term; terms in <tig> are not read, so no row of out.txt has a "
-            "source or target term");
-  EXPECT_EQ(slurp(dir / "out.txt"), "\t\t\t\n\t\t\t\n");
+  const std::string tigEntry = "<termEntry>" + tigSet + tigSet + "</termEntry>\n";
+  const std::string ntigSet = "<langSet><ntig><termGrp><term>a\nb</term></termGrp></ntig>"
+                              "</langSet>";
+  const struct {
+    std::string body;
+    std::vector<std::string> warnings;
+    std::string rows;
+  } cases[] = {
+      {tigEntry + tigEntry,
+       {"MicrosoftTermCollection.tbx: none of the 2 term entries has a term at "
+        "langSet/ntig/termGrp/term; terms in <tig> are not read, so no row of out.txt has a "
+        "source or target term"},
+       "\t\t\t\n\t\t\t\n"},
+      {"<termEntry>" + ntigSet + tigSet + "</termEntry>\n<termEntry>" + ntigSet + "</termEntry>\n",
+       {"MicrosoftTermCollection.tbx: 2 of the 2 term entries, the first at line 2, have a line "
+        "break or a tab inside a field of their rows, so in out.txt those rows span several "
+        "lines or have more than four fields",
+        "MicrosoftTermCollection.tbx: the term entry at line 2 holds its source or target term in "
+        "<tig> rather than at langSet/ntig/termGrp/term; terms in <tig> are not read, so its row "
+        "of out.txt lacks that term",
+        "MicrosoftTermCollection.tbx: the term entry at line 4 has fewer than two language sets, "
+        "so its row of out.txt has no target term"},
+       "a\nb\t\t\t\na\nb\t\t\t\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    spit(dir / "MicrosoftTermCollection.tbx",
+         "<martif><text><body>\n" + c.body + "</body></text></martif>");
+    const Outcome r = run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Converting...\nConverted...\n");
+    std::vector<std::string> warnings;
+    for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)
+      warnings.push_back(logMessage(r.err.substr(at, end + 1 - at)));
+    EXPECT_EQ(warnings, c.warnings) << r.err;
+    EXPECT_EQ(slurp(dir / "out.txt"), c.rows);
+  }
 }
 
 #ifndef _WIN32
