@@ -95,6 +95,33 @@ bool isEncodingName(std::string_view value) {
   });
 }
 
+// The name with letters made small and the punctuation encoding names vary in left out:
+// "UTF_8", "utf8" and "UTF-8" all come to "utf8".
+std::string folded(std::string_view name) {
+  std::string key;
+  for (const char c : name)
+    if (c != '-' && c != '_' && c != '.' && c != ':')
+      key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return key;
+}
+
+// What an encoding name means when the file's bytes are read as they stand once the
+// declaration says "UTF-8": another name of UTF-8, or of US-ASCII, which UTF-8 contains;
+// nullptr for any other name.
+const char* meaningAsUtf8(std::string_view encoding) {
+  const std::string key = folded(encoding);
+  for (const std::string_view utf8 :
+       {"utf8", "csutf8", "unicode11utf8", "unicode20utf8", "xunicode20utf8"})
+    if (key == utf8)
+      return "another name of UTF-8";
+  for (const std::string_view ascii :
+       {"ascii", "usascii", "csascii", "isoir6", "ansix341968", "ansix341986", "iso646irv1991",
+        "iso646us", "us", "ibm367", "cp367"})
+    if (key == ascii)
+      return "a name of ASCII, which UTF-8 contains";
+  return nullptr;
+}
+
 ReadOutcome malformed(std::string_view data, size_t at, const std::string& what) {
   return failAt(data, at, "malformed XML declaration: " + what);
 }
@@ -111,6 +138,11 @@ ReadOutcome checkEncoding(std::string_view data, size_t valueAt, std::string_vie
                   "the declaration names encoding \"" + shown +
                       "\", but the file's bytes are not " + shown +
                       ": if the file is UTF-8, change the declaration to encoding=\"UTF-8\"");
+  if (const char* meaning = meaningAsUtf8(value))
+    return failAt(data, valueAt,
+                  "unsupported encoding name \"" + shown + "\" (" + meaning + ")" +
+                      ": only the name UTF-8 is read; the bytes need no conversion, only the "
+                      "declaration must change, to encoding=\"UTF-8\"");
   return failAt(data, valueAt,
                 "unsupported encoding \"" + shown +
                     "\": only UTF-8 is read; convert the file (iconv -f " + shown +

@@ -289,6 +289,38 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
   }
 }
 
+// A name that means the bytes are already UTF-8 asks only for the declaration to change; any
+// other name asks for the file to be converted as well.
+TEST(ReadMartif, EncodingAdviceByWhatTheNameMeans) {
+  const std::string declarationOnly =
+      "only the name UTF-8 is read; the bytes need no conversion, only the declaration must "
+      "change, to encoding=\"UTF-8\"";
+  const struct {
+    const char* name;
+    std::string message;
+  } cases[] = {
+      {"utf8", "unsupported encoding name \"utf8\" (another name of UTF-8): " + declarationOnly},
+      {"UTF_8", "(another name of UTF-8): " + declarationOnly},
+      {"csUTF8", "(another name of UTF-8): " + declarationOnly},
+      {"US-ASCII", "unsupported encoding name \"US-ASCII\" (a name of ASCII, which UTF-8 "
+                   "contains): " +
+                       declarationOnly},
+      {"ascii", "(a name of ASCII, which UTF-8 contains): " + declarationOnly},
+      {"ANSI_X3.4-1968", "(a name of ASCII, which UTF-8 contains): " + declarationOnly},
+      {"ISO-8859-1", "unsupported encoding \"ISO-8859-1\": only UTF-8 is read; convert the file"},
+      {"UTF-7", "unsupported encoding \"UTF-7\": only UTF-8 is read; convert the file"},
+      {"utf-88", "unsupported encoding \"utf-88\": only UTF-8 is read; convert the file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reading r =
+        readRows("<?xml version=\"1.0\" encoding=\"" + std::string(c.name) + "\"?><martif/>");
+    EXPECT_FALSE(r.outcome.ok);
+    EXPECT_EQ(r.outcome.column, 31u);
+    EXPECT_NE(r.outcome.message.find(c.message), std::string::npos) << r.outcome.message;
+  }
+}
+
 struct DeclarationCase {
   const char* xml; // followed by <martif/>
   unsigned long column;
