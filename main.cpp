@@ -71,7 +71,8 @@ int run(Progress& progress) {
   static Martif* const records = new Martif;
   Martif& martif = *records;
   ReadSettings settings = settingsFor(data.Size, usableProcessors());
-  progress = startProgress(data.Size, standardErrorIsTerminal(), secondsNow());
+  progress =
+      startProgress(data.Size, standardErrorIsTerminal(), standardErrorColumns(), secondsNow());
   showProgress(progressUpdate(progress, 0, secondsNow()));
   settings.parsed = [&](std::string_view parsed) {
     releaseParsedInput(data, static_cast<size_t>(parsed.data() + parsed.size() - data.Bytes));

@@ -1,6 +1,7 @@
 #include "platform.hpp"
 #include "scratch.hpp"
 #include "system_errors.hpp"
+#include "terminal_screen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,29 +224,6 @@ Outcome runWithStandardError(const fs::path& dir, int errFd, int readFd) {
   return outcome;
 }
 
-// What a terminal shows after text: its lines, the last one where the cursor stands, with CR
-// moving the cursor back to the start of the line.
-std::vector<std::string> screenAfter(const std::string& text) {
-  std::vector<std::string> lines(1);
-  size_t column = 0;
-  for (const char c : text) {
-    if (c == '\r') {
-      column = 0;
-    } else if (c == '\n') {
-      lines.emplace_back();
-      column = 0;
-    } else {
-      std::string& line = lines.back();
-      if (column == line.size())
-        line += c;
-      else
-        line[column] = c;
-      ++column;
-    }
-  }
-  return lines;
-}
-
 // A term base of at least 64 MiB shows its progress on a terminal, and leaves the terminal as
 // it was; on a pipe it shows nothing.
 TEST_F(ProgramRun, ShowsProgressOnATerminalOnly) {
@@ -261,21 +240,34 @@ TEST_F(ProgramRun, ShowsProgressOnATerminalOnly) {
   }
   const uintmax_t rowsSize = entries * std::string("term\t\t\tBegriff\n").size();
 
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  const Outcome onTerminal = runWithStandardError(dir, terminal, master);
-  EXPECT_EQ(onTerminal.status, 0);
-  EXPECT_NE(onTerminal.err.find("% of 67 MB read"), std::string::npos) << onTerminal.err;
-  EXPECT_EQ(onTerminal.err.find('\n'), std::string::npos) << onTerminal.err;
-  EXPECT_EQ(onTerminal.err.back(), '\r');
-  const std::vector<std::string> screen = screenAfter(onTerminal.err);
-  ASSERT_EQ(screen.size(), 1u);
-  EXPECT_EQ(screen[0].find_first_not_of(' '), std::string::npos) << screen[0];
-  EXPECT_EQ(fs::file_size(dir / "out.txt"), rowsSize);
+  // On a terminal 80 columns wide the line is whole; on one 24 wide it is shortened. Either way
+  // it never wraps, and the terminal is left as it was.
+  for (const unsigned short columns : {80, 24}) {
+    SCOPED_TRACE(columns);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    struct winsize size {};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    fs::remove(dir / "out.txt");
+    const Outcome onTerminal = runWithStandardError(dir, terminal, master);
+    EXPECT_EQ(onTerminal.status, 0);
+    EXPECT_NE(onTerminal.err.find("% of 67 MB read"), std::string::npos) << onTerminal.err;
+    if (columns < 28) { // too narrow for the speed
+      EXPECT_EQ(onTerminal.err.find("MB/s"), std::string::npos) << onTerminal.err;
+    }
+    EXPECT_EQ(onTerminal.err.find('\n'), std::string::npos) << onTerminal.err;
+    EXPECT_EQ(onTerminal.err.back(), '\r');
+    const std::vector<std::string> screen = screenAfter(onTerminal.err, columns);
+    ASSERT_EQ(screen.size(), 1u) << onTerminal.err;
+    EXPECT_EQ(screen[0].find_first_not_of(' '), std::string::npos) << screen[0];
+    EXPECT_EQ(fs::file_size(dir / "out.txt"), rowsSize);
+  }
 
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
