@@ -33,7 +33,8 @@ int logFailure(const char* step, const char* name, int error) {
 }
 
 // A missing input: the name is fixed and the file is looked for in the working directory,
-// which a person typing a file name of their own does not expect.
+// which a person typing a file name of their own does not expect. Arguments change nothing,
+// this message included: it says so whether or not a name was given.
 int logMissingInput(int error) {
   std::string message = std::string("open ") + inputName + ": " + describeError(error);
   message += " (the term base is read from ";
@@ -44,6 +45,9 @@ int logMissingInput(int error) {
     message += ' ';
     message += here;
   }
+  message += "; a file name given on the command line is not read: copy or rename the term base "
+             "to ";
+  message += inputName;
   message += ')';
   logLine(message);
   return 1;

@@ -279,6 +279,27 @@ TEST_F(ProgramRun, ShowsProgressOnATerminalOnly) {
 }
 #endif
 
+// The message for a missing term base in dir, whatever the command line says.
+std::string missingInput(const fs::path& dir) {
+  return "open MicrosoftTermCollection.tbx: " + describeError(noSuchFile) +
+         " (the term base is read from MicrosoftTermCollection.tbx in the working directory " +
+         fs::canonical(dir).string() +
+         "; a file name given on the command line is not read: copy or rename the term base to "
+         "MicrosoftTermCollection.tbx)";
+}
+
+TEST_F(ProgramRun, AFileNamedOnTheCommandLineIsNotRead) {
+  spit(dir / "myterms.tbx", slurp(examples / "MicrosoftTermCollection.tbx"));
+  for (const std::string args : {"", "myterms.tbx", "-i myterms.tbx -o out.txt"}) {
+    SCOPED_TRACE(args);
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Converting...\n");
+    EXPECT_EQ(logMessage(r.err), missingInput(dir)) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out.txt"));
+  }
+}
+
 struct FailureCase {
   const char* name;
   std::function<void(const fs::path&)> setUp;
@@ -305,10 +326,7 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
     return [bytes](const fs::path& d) { EXPECT_EQ(slurp(d / "out.txt"), bytes); };
   };
   // The reasons are the system's own words: Linux's and Windows' differ.
-  const std::string missing = "open MicrosoftTermCollection.tbx: " + describeError(noSuchFile) +
-                              " (the term base is read from MicrosoftTermCollection.tbx in the "
-                              "working directory " +
-                              fs::canonical(dir).string() + ")";
+  const std::string missing = missingInput(dir);
   std::vector<FailureCase> cases = {
       {"missing input leaves out.txt alone", [](const fs::path& d) { spit(d / "out.txt", "keep"); },
        missing, outTxtHolds("keep")},
