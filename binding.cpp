@@ -1,5 +1,6 @@
 #include "binding.hpp"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -72,6 +73,19 @@ bool startInText(Binding& b, std::string_view local) {
   return true;
 }
 
+// The offset in the document of the current event.
+size_t offsetInDocument(const Binding& b) {
+  return static_cast<size_t>((b.watch ? b.watch->base : 0) + XML_GetCurrentByteIndex(b.parser));
+}
+
+// The line of the open entry's start tag, as the parser counts, at its end tag: the end tag's
+// line less the line ends between the two. Asked only for the first entry of a kind, which
+// spares the parser counting lines entry by entry.
+std::uint64_t entryLine(Binding& b) {
+  countOpenEntryLines(b, offsetInDocument(b));
+  return XML_GetCurrentLineNumber(b.parser) - b.entryLineEnds;
+}
+
 // True when the parser has come to a split point it watches for: it stops there.
 bool reachesSplit(Binding& b) {
   SplitWatch& w = *b.watch;
@@ -105,7 +119,8 @@ bool startInBody(Binding& b, std::string_view local, const XML_Char** atts) {
   entry.XMLName.Local = "termEntry";
   setAttribute(entry.Id, atts, "id");
   b.place = Place::TermEntry;
-  b.entryLine = XML_GetCurrentLineNumber(b.parser);
+  b.entryAt = b.entryCounted = offsetInDocument(b);
+  b.entryLineEnds = 0;
   b.entryTigSets = 0;
   return true;
 }
@@ -247,7 +262,8 @@ void XMLCALL onEnd(void* userData, const XML_Char*) {
     b.place = Place::Text;
     return;
   case Place::TermEntry:
-    noteEntry(b.facts, currentEntry(b), b.entryTigSets, b.entryLine);
+    if (noteEntry(b.facts, currentEntry(b), b.entryTigSets))
+      setFirstLines(b.facts, entryLine(b));
     b.inEntry = false;
     b.place = Place::Body;
     return;
@@ -286,4 +302,16 @@ void bindHandlers(XML_Parser parser, Binding& binding) {
   XML_SetUserData(parser, &binding);
   XML_SetElementHandler(parser, onStart, onEnd);
   XML_SetCharacterDataHandler(parser, onText);
+}
+
+void countOpenEntryLines(Binding& b, size_t upTo) {
+  upTo = std::min(upTo, b.doc.size());
+  // A CR whose LF may follow is left for the next count: CR LF ends one line.
+  if (upTo > b.entryCounted && b.doc[upTo - 1] == '\r')
+    --upTo;
+  if (!b.inEntry || upTo <= b.entryCounted)
+    return;
+  const std::string_view part = b.doc.substr(b.entryCounted, upTo - b.entryCounted);
+  b.entryLineEnds += positionAt(part, part.size()).line - 1;
+  b.entryCounted = upTo;
 }

@@ -31,8 +31,12 @@ struct EntryFacts {
 // Which of an entry's first two language sets hold a <tig>: bit 0 the source, bit 1 the target.
 using TigSets = unsigned char;
 
-// Counts entry, completed, whose start tag is at line, into facts.
-void noteEntry(EntryFacts& facts, const TermEntry& entry, TigSets tigSets, std::uint64_t line);
+// Counts entry, completed, into facts. True when it is the first of a kind: its line is then
+// wanted, and given by setFirstLines.
+bool noteEntry(EntryFacts& facts, const TermEntry& entry, TigSets tigSets);
+
+// Sets line as the line of the first entries of facts whose line is not set yet.
+void setFirstLines(EntryFacts& facts, std::uint64_t line);
 
 // Adds to facts those of the entries that follow them in the document, later, whose lines a
 // parser counted from 1 at the document's line firstLine.

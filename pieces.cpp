@@ -99,6 +99,7 @@ void readPiece(Pieces& pieces, size_t i, const ReadSettings& settings) {
   b.martif = &piece.martif;
   b.watch = &piece.watch;
   b.declared = pieces.declared;
+  b.doc = pieces.doc;
   const std::string_view text = pieces.doc.substr(begin);
   const std::vector<TermEntry>& entries = piece.martif.MartifText.MartifBody.TermEntries;
   piece.outcome = parseStretch(b, pieces.lead, text, text, true, [&](size_t) {

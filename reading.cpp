@@ -23,7 +23,9 @@ ReadOutcome readInOnePass(std::string_view data, size_t root,
   b.martif = &martif;
   b.anyRoot = anyRoot;
   b.declared = &declared;
+  b.doc = doc;
   ReadOutcome outcome = parseStretch(b, "", doc, doc, true, [&](size_t n) {
+    countOpenEntryLines(b, n);
     if (parsed)
       parsed(data.substr(0, root + n));
   });

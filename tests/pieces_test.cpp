@@ -113,6 +113,37 @@ TEST(Pieces, SameFactsAsOnePass) {
   }
 }
 
+// In one pass the input behind the parser is given back as it goes, the entry being read
+// included: the line of an entry that spans the point given back is still found.
+TEST(Pieces, FirstLinesFoundBeforeTheInputIsGivenBack) {
+  const std::string filler = "<termEntry><langSet><ntig><termGrp><term>t</term></termGrp></ntig>"
+                             "</langSet></termEntry>\n";
+  std::string doc = "<martif><text><body>\n";
+  while (doc.size() < (size_t{1} << 20) - 100)
+    doc += filler;
+  const size_t entryAt = doc.size();
+  const auto line = static_cast<std::uint64_t>(std::count(doc.begin(), doc.end(), '\n') + 1);
+  doc += "<termEntry>" + std::string(300, '\n') +
+         "<langSet><ntig><termGrp><term>a\tb</term></termGrp></ntig></langSet></termEntry>\n";
+  doc += filler + "</body></text></martif>\n";
+  Martif m;
+  EntryFacts facts;
+  ReadSettings settings;
+  settings.facts = &facts;
+  size_t givenBack = 0;
+  settings.parsed = [&](std::string_view parsed) {
+    // What is given back is gone: blank it.
+    givenBack = std::max(givenBack, parsed.size());
+    std::fill(doc.begin(), doc.begin() + static_cast<std::ptrdiff_t>(givenBack), ' ');
+  };
+  ASSERT_TRUE(readMartif(doc, m, settings).ok);
+  EXPECT_GT(givenBack + 1000, entryAt);
+  EXPECT_EQ(facts.splitRow.count, 1u);
+  EXPECT_EQ(facts.splitRow.firstLine, line);
+  EXPECT_EQ(facts.fewLangSets.count, facts.entries);
+  EXPECT_EQ(facts.fewLangSets.firstLine, 2u);
+}
+
 TEST(Pieces, FaultsAnywhereGiveTheFirstOne) {
   std::vector<std::string> docs;
   // One fault each, moved through the document so that it falls at, before and after the
