@@ -1,5 +1,6 @@
 #include "binding.hpp"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -25,7 +26,11 @@ Position currentPosition(XML_Parser parser) {
   return {XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1};
 }
 
-std::int64_t currentOffset(Binding& b) { return b.watch->base + XML_GetCurrentByteIndex(b.parser); }
+// The offset in the document of the current event; negative in the start tags given to a
+// piece's parser before the document's bytes.
+std::int64_t currentOffset(const Binding& b) {
+  return (b.watch ? b.watch->base : 0) + XML_GetCurrentByteIndex(b.parser);
+}
 
 const XML_Char* attribute(const XML_Char** atts, std::string_view name) {
   for (; *atts; atts += 2)
@@ -87,6 +92,14 @@ bool startInText(Binding& b, std::string_view local) {
   return true;
 }
 
+// The line of the open entry's start tag, as the parser counts, at its end tag: the end tag's
+// line less the line ends between the two. Asked only for the first entry of a kind, which
+// spares the parser counting lines entry by entry.
+std::uint64_t entryLine(Binding& b) {
+  countOpenEntryLines(b, static_cast<size_t>(currentOffset(b)));
+  return XML_GetCurrentLineNumber(b.parser) - b.entryLineEnds;
+}
+
 // True when the parser has come to a split point it watches for, with the elements open
 // there that the next piece was given: it stops there.
 bool reachesSplit(Binding& b) {
@@ -123,6 +136,9 @@ bool startInBody(Binding& b, std::string_view local, const XML_Char** atts) {
   entry.XMLName.Local = "termEntry";
   setAttribute(entry.Id, atts, "id");
   b.place = Place::TermEntry;
+  b.entryAt = b.entryCounted = static_cast<size_t>(currentOffset(b));
+  b.entryLineEnds = 0;
+  b.entryTigSets = 0;
   return true;
 }
 
@@ -156,6 +172,9 @@ bool startInLangSet(Binding& b, std::string_view local) {
     b.place = Place::Ntig;
     return true;
   }
+  // Terms in <tig> are not read, but the warnings after the rows tell of them.
+  if (const size_t sets = currentEntry(b).LangSets.size(); local == "tig" && sets <= 2)
+    b.entryTigSets |= static_cast<TigSets>(1u << (sets - 1));
   return false;
 }
 
@@ -264,6 +283,8 @@ void XMLCALL onEnd(void* userData, const XML_Char*) {
     b.place = Place::Text;
     return;
   case Place::TermEntry:
+    if (noteEntry(b.facts, currentEntry(b), b.entryTigSets))
+      setFirstLines(b.facts, entryLine(b));
     b.inEntry = false;
     b.place = Place::Body;
     return;
@@ -333,4 +354,16 @@ void bindHandlers(XML_Parser parser, Binding& binding) {
   XML_SetUserData(parser, &binding);
   XML_SetElementHandler(parser, onStart, onEnd);
   XML_SetCharacterDataHandler(parser, onText);
+}
+
+void countOpenEntryLines(Binding& b, size_t upTo) {
+  upTo = std::min(upTo, b.doc.size());
+  // A CR whose LF may follow is left for the next count: CR LF ends one line.
+  if (upTo > b.entryCounted && b.doc[upTo - 1] == '\r')
+    --upTo;
+  if (!b.inEntry || upTo <= b.entryCounted)
+    return;
+  const std::string_view part = b.doc.substr(b.entryCounted, upTo - b.entryCounted);
+  b.entryLineEnds += positionAt(part, part.size()).line - 1;
+  b.entryCounted = upTo;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entry_facts.hpp"
 #include "failures.hpp"
 #include "termbase.hpp"
 
@@ -99,7 +100,21 @@ struct Binding {
   bool anyRoot = false;
   SplitWatch* watch = nullptr;
   FirstEntry* first = nullptr;
+  // For the warnings after the rows: the facts of the entries completed; the document from the
+  // root on, where the open entry's start tag is at entryAt; the line ends of the open entry
+  // counted so far, before entryCounted; which of its first two language sets hold a <tig>.
+  EntryFacts facts;
+  std::string_view doc;
+  size_t entryAt = 0;
+  size_t entryCounted = 0;
+  std::uint64_t entryLineEnds = 0;
+  TigSets entryTigSets = 0;
 };
 
 // Makes parser report to binding's handlers.
 void bindHandlers(XML_Parser parser, Binding& binding);
+
+// Counts the line ends of binding's open entry, if any, before offset upTo of the document:
+// the input there is about to be given back, and the line of the entry's start tag may be
+// wanted at its end.
+void countOpenEntryLines(Binding& binding, size_t upTo);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "entry_facts.hpp"
 #include "platform.hpp"
 #include "termbase.hpp"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The glossary file being written: the system's file, and rows not yet written out to it.
 struct GlossaryFile {
@@ -35,7 +37,6 @@ FileOutcome flushGlossary(GlossaryFile& file);
 // Closes file; rows still pending are dropped, so flush first.
 FileOutcome closeGlossary(GlossaryFile& file);
 
-// The warning for a glossary without a single term: the term base named input has term
-// entries, and not one of their rows has a source or a target term (their terms stand in
-// <tig>, say, which is not read). Empty when there is nothing to warn of.
-std::string termlessWarning(const Martif& martif, std::string_view input);
+// The warnings to give after the rows, one line each, about the term entries read as facts
+// tell of them; input names the term base. None when there is nothing to warn of.
+std::vector<std::string> glossaryWarnings(const EntryFacts& facts, std::string_view input);

@@ -35,7 +35,8 @@ int logFailure(const char* step, const char* name, int error) {
 }
 
 // A missing input: the name is fixed and the file is looked for in the working directory,
-// which a person typing a file name of their own does not expect.
+// which a person typing a file name of their own does not expect. Arguments change nothing,
+// this message included: it says so whether or not a name was given.
 int logMissingInput(int error) {
   std::string message = std::string("open ") + inputName + ": " + describeError(error);
   message += " (the term base is read from ";
@@ -46,6 +47,9 @@ int logMissingInput(int error) {
     message += ' ';
     message += here;
   }
+  message += "; a file name given on the command line is not read: copy or rename the term base "
+             "to ";
+  message += inputName;
   message += ')';
   logLine(message);
   return 1;
@@ -94,13 +98,16 @@ int run(Progress& progress) {
   static Martif* const records = new Martif;
   Martif& martif = *records;
   ReadSettings settings = settingsFor(data.Size, usableProcessors());
-  progress = startProgress(data.Size, standardErrorIsTerminal(), secondsNow());
+  progress =
+      startProgress(data.Size, standardErrorIsTerminal(), standardErrorColumns(), secondsNow());
   showProgress(progressUpdate(progress, 0, secondsNow()));
   settings.parsed = [&](std::string_view parsed) {
     releaseParsedInput(data, static_cast<size_t>(parsed.data() + parsed.size() - data.Bytes));
     showProgress(progressUpdate(progress, parsed.size(), secondsNow()));
   };
   settings.allocated = adviseThreadHeap;
+  EntryFacts facts;
+  settings.facts = &facts;
   const ReadOutcome read = readMartif({data.Bytes, data.Size}, martif, settings);
   showProgress(progressEnd(progress));
   if (read.outOfMemory)
@@ -133,7 +140,7 @@ int run(Progress& progress) {
     logReadFailure(read);
     return 1;
   }
-  if (const std::string warning = termlessWarning(martif, inputName); !warning.empty())
+  for (const std::string& warning : glossaryWarnings(facts, inputName))
     logLine(warning);
   std::fputs("Converted...\n", stdout);
   if (const int error = flushStandardOutput())

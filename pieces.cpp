@@ -65,6 +65,7 @@ struct Piece {
   SplitWatch watch;
   ReadOutcome outcome;
   bool headerRead = false;
+  EntryFacts facts; // lines counted from the piece's first
   // No parser vouches for the piece's beginning: what it reads is not wanted.
   std::atomic<bool> cancelled{false};
   // Guarded by the pieces' mutex.
@@ -86,6 +87,7 @@ struct Pieces {
   // Pieces a thread may begin beyond the furthest point the wanted pieces have come to: the
   // pieces read ahead, whose trees may go unused, stay few.
   size_t ahead = 1;
+  EntryFacts* facts = nullptr; // of the pieces joined
   std::mutex mutex;
   std::condition_variable changed;
   // Guarded by mutex.
@@ -150,18 +152,22 @@ void readPiece(Pieces& pieces, size_t i, const ReadSettings& settings) {
   b.martif = &piece.martif;
   b.watch = &piece.watch;
   b.declared = pieces.declared;
+  b.doc = pieces.doc;
   const std::string_view text = pieces.doc.substr(begin);
   const std::vector<TermEntry>& entries = piece.martif.MartifText.MartifBody.TermEntries;
   try {
     piece.outcome = parseStretch(b, pieces.lead, text, text, true, [&](size_t n) {
       if (settings.allocated && !entries.empty() && !entries.back().LangSets.empty())
         settings.allocated(entries.back().LangSets.data());
+      // The open entry's line ends are counted before its input may be given back.
+      countOpenEntryLines(b, begin + n);
       return readTo(pieces, i, begin + n);
     });
   } catch (const std::bad_alloc&) {
     piece.outcome = outOfMemory();
   }
   piece.headerRead = b.headerRead;
+  piece.facts = b.facts;
 }
 
 // A thread's work: the pieces in document order, each not cancelled, while it stays within
@@ -302,6 +308,8 @@ ReadOutcome joinPieces(Pieces& pieces, Position start, Martif& martif,
     if (!done)
       continue;
     appendEntries(martif, piece.martif);
+    if (pieces.facts)
+      addFacts(*pieces.facts, piece.facts, at.line);
     if (piece.headerRead)
       martif.MartifHeader = std::move(piece.martif.MartifHeader);
     if (!piece.outcome.ok) {
@@ -350,6 +358,7 @@ bool readInPieces(std::string_view data, size_t root, const std::vector<std::str
     pieces.context = &head.first.open;
     pieces.lead = leadOf(head.first.open);
     pieces.declared = &declared;
+    pieces.facts = settings.facts;
     pieces.ahead = settings.threads;
     pieces.all.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i)

@@ -86,6 +86,10 @@ void setBinaryStandardStreams();
 // Whether standard error is a terminal or console rather than a file or pipe.
 bool standardErrorIsTerminal();
 
+// The width in columns of the terminal or console window that standard error shows on; 0 when
+// it cannot be told.
+unsigned standardErrorColumns();
+
 // The working directory, in UTF-8; the system's error code when it cannot be told.
 int currentDirectory(std::string& path);
 

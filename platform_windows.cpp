@@ -227,6 +227,15 @@ bool standardErrorIsTerminal() {
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+// The visible window's width: the screen buffer may be wider, but what goes past the window
+// is out of sight.
+unsigned standardErrorColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
+    return 0;
+  return static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
 int currentDirectory(std::string& path) {
   std::wstring wide(MAX_PATH, L'\0');
   for (;;) {

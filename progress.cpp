@@ -7,12 +7,17 @@ namespace {
 
 constexpr double redrawEvery = 0.2;
 constexpr double megabyte = 1e6;
+// The shortest line: the percentage.
+constexpr size_t shortest = 4;
 
 } // namespace
 
-Progress startProgress(std::uint64_t total, bool onTerminal, double now) {
+Progress startProgress(std::uint64_t total, bool onTerminal, unsigned columns, double now) {
   Progress progress;
-  progress.shown = onTerminal && total >= progressFrom;
+  // A line as wide as the terminal leaves the cursor past its last column, where some
+  // terminals wrap: the line stays one column short of it.
+  progress.most = (columns == 0 ? 80 : columns) - 1;
+  progress.shown = onTerminal && total >= progressFrom && progress.most >= shortest;
   progress.total = total;
   progress.started = now;
   return progress;
@@ -23,14 +28,23 @@ std::string progressUpdate(Progress& progress, std::uint64_t done, double now) {
     return {};
   progress.drawn = now;
   done = std::min(done, progress.total);
+  // The percentage, then what fits of the size and the speed.
   char line[96];
-  int n = std::snprintf(line, sizeof line, "%3u%% of %.0f MB read",
-                        static_cast<unsigned>(done * 100 / progress.total),
+  int n =
+      std::snprintf(line, sizeof line, "%3u%%", static_cast<unsigned>(done * 100 / progress.total));
+  const int withSize =
+      n + std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " of %.0f MB read",
                         static_cast<double>(progress.total) / megabyte);
+  if (static_cast<size_t>(withSize) <= progress.most)
+    n = withSize;
   const double seconds = now - progress.started;
-  if (done > 0 && seconds >= redrawEvery)
-    n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), ", %.0f MB/s",
-                       static_cast<double>(done) / megabyte / seconds);
+  if (n == withSize && done > 0 && seconds >= redrawEvery) {
+    const int withSpeed =
+        n + std::snprintf(line + n, sizeof line - static_cast<size_t>(n), ", %.0f MB/s",
+                          static_cast<double>(done) / megabyte / seconds);
+    if (static_cast<size_t>(withSpeed) <= progress.most)
+      n = withSpeed;
+  }
   const size_t width = static_cast<size_t>(n);
   // A shorter line than the one before is padded to cover it.
   std::string text = "\r";

@@ -13,14 +13,16 @@ struct Progress {
   double started = 0; // seconds, on the caller's clock
   double drawn = -1;  // when the line was last drawn; negative before the first time
   size_t width = 0;   // characters of the line now on the screen
+  size_t most = 0;    // characters a line may have
 };
 
 // Inputs smaller than this are read too soon to need a progress line.
 constexpr std::uint64_t progressFrom = std::uint64_t{64} << 20;
 
-// The progress of reading total bytes, started at now: a line is shown only on a terminal and
-// for an input of at least progressFrom bytes.
-Progress startProgress(std::uint64_t total, bool onTerminal, double now);
+// The progress of reading total bytes, started at now: a line is shown only on a terminal, of
+// columns characters a line (0 when it cannot be told: taken for 80), and for an input of at
+// least progressFrom bytes.
+Progress startProgress(std::uint64_t total, bool onTerminal, unsigned columns, double now);
 
 // The text that redraws the line with done bytes read at now: empty when no line is shown, or
 // when the line was drawn less than a fifth of a second ago.

@@ -95,6 +95,33 @@ bool isEncodingName(std::string_view value) {
   });
 }
 
+// The name with letters made small and the punctuation encoding names vary in left out:
+// "UTF_8", "utf8" and "UTF-8" all come to "utf8".
+std::string folded(std::string_view name) {
+  std::string key;
+  for (const char c : name)
+    if (c != '-' && c != '_' && c != '.' && c != ':')
+      key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return key;
+}
+
+// What an encoding name means when the file's bytes are read as they stand once the
+// declaration says "UTF-8": another name of UTF-8, or of US-ASCII, which UTF-8 contains;
+// nullptr for any other name.
+const char* meaningAsUtf8(std::string_view encoding) {
+  const std::string key = folded(encoding);
+  for (const std::string_view utf8 :
+       {"utf8", "csutf8", "unicode11utf8", "unicode20utf8", "xunicode20utf8"})
+    if (key == utf8)
+      return "another name of UTF-8";
+  for (const std::string_view ascii :
+       {"ascii", "usascii", "csascii", "isoir6", "ansix341968", "ansix341986", "iso646irv1991",
+        "iso646us", "us", "ibm367", "cp367"})
+    if (key == ascii)
+      return "a name of ASCII, which UTF-8 contains";
+  return nullptr;
+}
+
 ReadOutcome malformed(std::string_view data, size_t at, const std::string& what) {
   return failAt(data, at, "malformed XML declaration: " + what);
 }
@@ -111,10 +138,109 @@ ReadOutcome checkEncoding(std::string_view data, size_t valueAt, std::string_vie
                   "the declaration names encoding \"" + shown +
                       "\", but the file's bytes are not " + shown +
                       ": if the file is UTF-8, change the declaration to encoding=\"UTF-8\"");
+  if (const char* meaning = meaningAsUtf8(value))
+    return failAt(data, valueAt,
+                  "unsupported encoding name \"" + shown + "\" (" + meaning + ")" +
+                      ": only the name UTF-8 is read; the bytes need no conversion, only the "
+                      "declaration must change, to encoding=\"UTF-8\"");
   return failAt(data, valueAt,
                 "unsupported encoding \"" + shown +
                     "\": only UTF-8 is read; convert the file (iconv -f " + shown +
                     " -t UTF-8) and change its declaration to encoding=\"UTF-8\"");
+}
+
+// The parts of an XML declaration, in the order they must come.
+constexpr std::string_view declarationParts[] = {"version", "encoding", "standalone"};
+
+size_t skipSpace(std::string_view data, size_t i) {
+  while (i < data.size() && isSpace(data[i]))
+    ++i;
+  return i;
+}
+
+// One part of an XML declaration as written: name, =, and a quoted value.
+struct DeclarationPart {
+  size_t kind = 0; // its index in declarationParts
+  std::string_view name;
+  size_t valueAt = 0;
+  std::string_view value;
+  size_t end = 0; // just past the closing quote
+};
+
+// text in double quotes, as a message may quote it.
+std::string quoted(std::string_view text) {
+  std::string shown = "\"";
+  shown += printable(text);
+  shown += '"';
+  return shown;
+}
+
+// Reads the name of a part at at and tells which part it is. next is the first of
+// declarationParts that may still come, and spaced whether white space stands before at.
+ReadOutcome readPartName(std::string_view data, size_t at, size_t next, bool spaced,
+                         DeclarationPart& part) {
+  size_t i = at;
+  while (i < data.size() && isNameChar(data[i]))
+    ++i;
+  part.name = data.substr(at, i - at);
+  part.end = i;
+  const std::string name(part.name);
+  if (name.empty()) {
+    constexpr const char* expected[] = {"version", "encoding, standalone or ?>", "standalone or ?>",
+                                        "?>"};
+    return malformed(data, at,
+                     quoted(data.substr(at, 1)) + " where " + expected[next] + " belongs");
+  }
+  part.kind = static_cast<size_t>(
+      std::find(std::begin(declarationParts), std::end(declarationParts), part.name) -
+      std::begin(declarationParts));
+  if (part.kind == 3)
+    return malformed(data, at,
+                     quoted(name) +
+                         " is not allowed: only version, encoding and standalone are, in that "
+                         "order");
+  if (next == 0 && part.kind != 0)
+    return malformed(data, at, "version is required and must come first");
+  if (part.kind < next)
+    return malformed(data, at,
+                     part.kind + 1 == next
+                         ? name + " is given twice"
+                         : name + " must come before " + std::string(declarationParts[next - 1]));
+  if (!spaced)
+    return malformed(data, at, "white space is needed before " + name);
+  return {};
+}
+
+// Reads what follows the name of part: white space, =, white space and the quoted value.
+ReadOutcome readPartValue(std::string_view data, DeclarationPart& part) {
+  const std::string name(part.name);
+  size_t i = skipSpace(data, part.end);
+  if (i >= data.size() || data[i] != '=')
+    return malformed(data, i, "= is needed after " + name);
+  i = skipSpace(data, i + 1);
+  if (i >= data.size() || (data[i] != '"' && data[i] != '\''))
+    return malformed(data, i, "the value of " + name + " must be quoted");
+  const size_t close = data.find(data[i], i + 1);
+  if (close == std::string_view::npos)
+    return malformed(data, i, "the quote of the value of " + name + " is never closed");
+  part.valueAt = i + 1;
+  part.value = data.substr(part.valueAt, close - part.valueAt);
+  part.end = close + 1;
+  return {};
+}
+
+// Only version 1.0 and encoding UTF-8 are read, and standalone is "yes" or "no".
+ReadOutcome checkPartValue(std::string_view data, const DeclarationPart& part) {
+  const std::string_view value = part.value;
+  if (part.kind == 0 && value != "1.0")
+    return failAt(data, part.valueAt,
+                  "unsupported XML version \"" + printable(value) + "\": only 1.0 is read");
+  if (part.kind == 1)
+    return checkEncoding(data, part.valueAt, value);
+  if (part.kind == 2 && value != "yes" && value != "no")
+    return malformed(data, part.valueAt,
+                     "standalone must be \"yes\" or \"no\", not \"" + printable(value) + "\"");
+  return {};
 }
 
 // Reads the XML declaration at at by its grammar (XML 1.0, production 23): "<?xml", version,
@@ -122,74 +248,26 @@ ReadOutcome checkEncoding(std::string_view data, size_t valueAt, std::string_vie
 // each after white space, with = and a quoted value; then optional white space and "?>". Only
 // version 1.0 and encoding UTF-8 are read. On success end is the offset just past "?>".
 ReadOutcome readDeclaration(std::string_view data, size_t at, size_t& end) {
-  constexpr std::string_view names[] = {"version", "encoding", "standalone"};
-  size_t next = 0; // the first of names that may still come
-  size_t i = at + 5;
-  for (;;) {
-    const size_t spaceAt = i;
-    while (i < data.size() && isSpace(data[i]))
-      ++i;
-    if (startsWith(data, i, "?>")) {
+  size_t next = 0; // the first of declarationParts that may still come
+  for (size_t i = at + 5;;) {
+    const size_t partAt = skipSpace(data, i);
+    if (startsWith(data, partAt, "?>")) {
       if (next == 0)
-        return malformed(data, i, "version is required");
-      end = i + 2;
+        return malformed(data, partAt, "version is required");
+      end = partAt + 2;
       return {};
     }
-    if (i >= data.size())
-      return malformed(data, i, "the file ends before its closing ?>");
-    const size_t nameAt = i;
-    while (i < data.size() && isNameChar(data[i]))
-      ++i;
-    const std::string_view name = data.substr(nameAt, i - nameAt);
-    if (name.empty()) {
-      constexpr const char* expected[] = {"version", "encoding, standalone or ?>",
-                                          "standalone or ?>", "?>"};
-      return malformed(data, nameAt,
-                       "\"" + printable(data.substr(nameAt, 1)) + "\" where " + expected[next] +
-                           " belongs");
-    }
-    const size_t k = static_cast<size_t>(std::find(std::begin(names), std::end(names), name) -
-                                         std::begin(names));
-    if (k == 3)
-      return malformed(data, nameAt,
-                       "\"" + printable(name) +
-                           "\" is not allowed: only version, encoding and standalone are, in "
-                           "that order");
-    if (next == 0 && k != 0)
-      return malformed(data, nameAt, "version is required and must come first");
-    if (k < next)
-      return malformed(data, nameAt,
-                       k + 1 == next ? std::string(name) + " is given twice"
-                                     : std::string(name) + " must come before " +
-                                           std::string(names[next - 1]));
-    if (spaceAt == nameAt)
-      return malformed(data, nameAt, "white space is needed before " + std::string(name));
-    while (i < data.size() && isSpace(data[i]))
-      ++i;
-    if (i >= data.size() || data[i] != '=')
-      return malformed(data, i, "= is needed after " + std::string(name));
-    ++i;
-    while (i < data.size() && isSpace(data[i]))
-      ++i;
-    if (i >= data.size() || (data[i] != '"' && data[i] != '\''))
-      return malformed(data, i, "the value of " + std::string(name) + " must be quoted");
-    const size_t close = data.find(data[i], i + 1);
-    if (close == std::string_view::npos)
-      return malformed(data, i,
-                       "the quote of the value of " + std::string(name) + " is never closed");
-    const size_t valueAt = i + 1;
-    const std::string_view value = data.substr(valueAt, close - valueAt);
-    if (k == 0 && value != "1.0")
-      return failAt(data, valueAt,
-                    "unsupported XML version \"" + printable(value) + "\": only 1.0 is read");
-    if (k == 1)
-      if (ReadOutcome encoding = checkEncoding(data, valueAt, value); !encoding.ok)
-        return encoding;
-    if (k == 2 && value != "yes" && value != "no")
-      return malformed(data, valueAt,
-                       "standalone must be \"yes\" or \"no\", not \"" + printable(value) + "\"");
-    next = k + 1;
-    i = close + 1;
+    if (partAt >= data.size())
+      return malformed(data, partAt, "the file ends before its closing ?>");
+    DeclarationPart part;
+    if (ReadOutcome name = readPartName(data, partAt, next, partAt != i, part); !name.ok)
+      return name;
+    if (ReadOutcome value = readPartValue(data, part); !value.ok)
+      return value;
+    if (ReadOutcome checked = checkPartValue(data, part); !checked.ok)
+      return checked;
+    next = part.kind + 1;
+    i = part.end;
   }
 }
 

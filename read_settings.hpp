@@ -3,6 +3,8 @@
 // How a document is read: on how many threads, in pieces of what size, and whom to tell of
 // the memory it no longer needs.
 
+#include "entry_facts.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <string_view>
@@ -20,4 +22,6 @@ struct ReadSettings {
   // Called on a thread reading a piece, about once a MiB, with a block that thread has lately
   // allocated for the records: the caller may tune the memory the thread allocates from.
   std::function<void(const void* recent)> allocated;
+  // When given, gets the facts of the entries read, for the warnings after the rows.
+  EntryFacts* facts = nullptr;
 };

@@ -16,7 +16,7 @@ namespace {
 // parser from there to the end.
 ReadOutcome readInOnePass(std::string_view data, size_t root,
                           const std::vector<std::string>& declared, Martif& martif, bool anyRoot,
-                          const ParsedInput& parsed) {
+                          const ParsedInput& parsed, EntryFacts* facts) {
   const std::string_view doc = data.substr(root);
   // Found now: once parsed, the input before the failure may be gone.
   const Position start = positionAt(data, root);
@@ -24,7 +24,9 @@ ReadOutcome readInOnePass(std::string_view data, size_t root,
   b.martif = &martif;
   b.anyRoot = anyRoot;
   b.declared = &declared;
+  b.doc = doc;
   ReadOutcome outcome = parseStretch(b, "", doc, doc, true, [&](size_t n) {
+    countOpenEntryLines(b, n);
     if (parsed)
       parsed(data.substr(0, root + n));
     return true;
@@ -35,6 +37,8 @@ ReadOutcome readInOnePass(std::string_view data, size_t root,
     outcome.column = at.column;
   }
   outcome.rootRead = b.rootRead;
+  if (facts)
+    addFacts(*facts, b.facts, start.line);
   return outcome;
 }
 
@@ -47,7 +51,7 @@ ReadOutcome readDocument(std::string_view data, Martif& martif, bool anyRoot,
   ReadOutcome outcome;
   if (!anyRoot && readInPieces(data, root, declared, martif, settings, outcome))
     return outcome;
-  return readInOnePass(data, root, declared, martif, anyRoot, settings.parsed);
+  return readInOnePass(data, root, declared, martif, anyRoot, settings.parsed, settings.facts);
 }
 
 ReadOutcome read(std::string_view data, Martif& martif, bool anyRoot,

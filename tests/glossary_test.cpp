@@ -1,8 +1,10 @@
 #include "glossary.hpp"
+#include "reading.hpp"
 #include "scratch.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -51,28 +53,153 @@ TEST(GlossaryFile, WritesEveryRowAcrossBufferFlushes) {
   std::filesystem::remove_all(dir);
 }
 
-// Only a term base with entries and not a single source or target term is warned of.
-TEST(GlossaryFile, WarnsOfAGlossaryWithoutTerms) {
-  const auto martifOf = [](std::vector<TermEntry> entries) {
-    Martif m;
-    m.MartifText.MartifBody.TermEntries = std::move(entries);
-    return m;
+// The warnings after the rows of a term base whose body holds body, from line 5 on.
+std::vector<std::string> warningsFor(const std::string& body) {
+  const std::string doc = "<?xml version=\"1.0\"?>\n<martif>\n<text>\n<body>\n" + body +
+                          "</body>\n</text>\n</martif>\n";
+  Martif martif;
+  EntryFacts facts;
+  ReadSettings settings;
+  settings.facts = &facts;
+  EXPECT_TRUE(readMartif(doc, martif, settings).ok);
+  return glossaryWarnings(facts, "in.tbx");
+}
+
+// A language set with term, note and definition where given; in <tig> when asked.
+std::string langSet(const std::string& term, const std::string& note = "",
+                    const std::string& definition = "", bool tig = false) {
+  std::string set = "<langSet>";
+  if (!definition.empty())
+    set += "<descripGrp><descrip>" + definition + "</descrip></descripGrp>";
+  if (tig)
+    set += "<tig><term>" + term + "</term></tig>";
+  else if (!term.empty() || !note.empty())
+    set += "<ntig><termGrp><term>" + term + "</term><termNote>" + note +
+           "</termNote></termGrp>"
+           "</ntig>";
+  return set + "</langSet>";
+}
+
+std::string entryOf(const std::string& sets) { return "<termEntry>" + sets + "</termEntry>\n"; }
+
+const std::string plain = entryOf(langSet("source", "noun", "what it is") + langSet("target"));
+const std::string inTig = langSet("t", "", "", true);
+
+TEST(GlossaryWarnings, TellOfRowsThatWillNotLookLikeRows) {
+  const std::string split =
+      ": the term entry at line 6 has a line break or a tab inside a field of its row, so in "
+      "out.txt that row spans several lines or has more than four fields";
+  const std::string fewSets = "have fewer than two language sets, so their rows of out.txt "
+                              "have no target term";
+  const struct {
+    const char* name;
+    std::string body;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"no entries", "", {}},
+      {"every row whole", plain + plain, {}},
+      {"a tab in the source term",
+       plain + entryOf(langSet("a\tb") + langSet("t")) + plain,
+       {"in.tbx" + split}},
+      {"a line end in the note",
+       plain + entryOf(langSet("s", "a\nb") + langSet("t")),
+       {"in.tbx" + split}},
+      {"a CR reference in the definition",
+       plain + entryOf(langSet("s", "", "a&#13;b") + langSet("t")),
+       {"in.tbx" + split}},
+      {"a line end in the target term",
+       plain + entryOf(langSet("s") + langSet("a\nb")),
+       {"in.tbx" + split}},
+      {"several, counted from the first",
+       plain + entryOf(langSet("s", "", "a\nb") + langSet("t")) + plain +
+           entryOf(langSet("a\tb") + langSet("t")),
+       {"in.tbx: 2 of the 4 term entries, the first at line 6, have a line break or a tab inside "
+        "a field of their rows, so in out.txt those rows span several lines or have more than "
+        "four fields"}},
+      // Fields that are not written break no row.
+      {"line ends in unwritten fields",
+       entryOf(langSet("s") + langSet("t", "a\nb", "a\tb") + langSet("a\nb")) +
+           "<termEntry>\n<langSet>\n<ntig>\n<termGrp>\n<term>s</term>\n</termGrp>\n</ntig>\n"
+           "</langSet>\n" +
+           langSet("t") + "</termEntry>\n",
+       {}},
+      {"a target term in <tig>",
+       plain + entryOf(langSet("s") + inTig),
+       {"in.tbx: the term entry at line 6 holds its source or target term in <tig> rather than "
+        "at langSet/ntig/termGrp/term; terms in <tig> are not read, so its row of out.txt lacks "
+        "that term"}},
+      {"source terms in <tig>",
+       plain + entryOf(inTig + langSet("t")) + entryOf(inTig + inTig) + plain,
+       {"in.tbx: 2 of the 4 term entries, the first at line 6, hold their source or target terms "
+        "in <tig> rather than at langSet/ntig/termGrp/term; terms in <tig> are not read, so "
+        "their rows of out.txt lack those terms"}},
+      // Beside a term that is read, or in a language set that is not written, a <tig> takes
+      // nothing from the row.
+      {"<tig> that the row does not need",
+       entryOf("<langSet><tig><term>x</term></tig><ntig><termGrp><term>s</term></termGrp></ntig>"
+               "</langSet>" +
+               langSet("t")) +
+           entryOf(langSet("s") + langSet("t") + inTig),
+       {}},
+      {"no entry with a term, terms in <tig>",
+       entryOf(inTig + inTig) + entryOf(inTig + inTig),
+       {"in.tbx: none of the 2 term entries has a term at langSet/ntig/termGrp/term; terms in "
+        "<tig> are not read, so no row of out.txt has a source or target term"}},
+      {"the one entry without a term",
+       entryOf(langSet("", "note") + langSet("")),
+       {"in.tbx: the one term entry has no term at langSet/ntig/termGrp/term; terms in <tig> are "
+        "not read, so no row of out.txt has a source or target term"}},
+      {"one language set",
+       plain + entryOf(langSet("s")),
+       {"in.tbx: the term entry at line 6 has fewer than two language sets, so its row of "
+        "out.txt has no target term"}},
+      {"one or no language set",
+       plain + plain + entryOf("") + entryOf(langSet("s")),
+       {"in.tbx: 2 of the 4 term entries, the first at line 7, " + fewSets}},
+      {"each kind, in order",
+       entryOf(langSet("s")) + entryOf(inTig + langSet("t")) +
+           entryOf(langSet("a\tb") + langSet("t")),
+       {"in.tbx: the term entry at line 7" + split.substr(split.find(" has a line")),
+        "in.tbx: the term entry at line 6 holds its source or target term in <tig> rather than "
+        "at langSet/ntig/termGrp/term; terms in <tig> are not read, so its row of out.txt lacks "
+        "that term",
+        "in.tbx: the term entry at line 5 has fewer than two language sets, so its row of "
+        "out.txt has no target term"}},
   };
-  const TermEntry noTerms = makeEntry("", "note", "definition", "");
-  EXPECT_EQ(termlessWarning(martifOf({noTerms, TermEntry{}, noTerms}), "in.tbx"),
-            "in.tbx: none of the 3 term entries has a term at langSet/ntig/termGrp/term; terms "
-            "in <tig> are not read, so no row of out.txt has a source or target term");
-  EXPECT_EQ(termlessWarning(martifOf({TermEntry{}}), "in.tbx"),
-            "in.tbx: the one term entry has no term at langSet/ntig/termGrp/term; terms in <tig> "
-            "are not read, so no row of out.txt has a source or target term");
-  EXPECT_EQ(termlessWarning(martifOf({}), "in.tbx"), "");
-  EXPECT_EQ(termlessWarning(martifOf({noTerms, makeEntry("", "", "", "target")}), "in.tbx"), "");
-  EXPECT_EQ(termlessWarning(martifOf({makeEntry("source", "", "", ""), noTerms}), "in.tbx"), "");
-  // A term in a third language set is not written, so it counts for nothing.
-  TermEntry third = noTerms;
-  third.LangSets.resize(3);
-  third.LangSets[2].Ntg.TermGroup.Term = "third";
-  EXPECT_NE(termlessWarning(martifOf({third}), "in.tbx"), "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(warningsFor(c.body), c.warnings);
+  }
+}
+
+// Real term bases, when TBX_CORPUS_DIR names a folder of them: the facts count the rows that
+// do not come out as one line of four fields, and the entries without a target language set.
+TEST(GlossaryWarnings, RealTermBases) {
+  const char* dir = std::getenv("TBX_CORPUS_DIR");
+  if (!dir || !*dir)
+    GTEST_SKIP() << "TBX_CORPUS_DIR is not set";
+  for (const auto& file : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!file.is_regular_file() || file.file_size() > (size_t{64} << 20))
+      continue;
+    SCOPED_TRACE(file.path().string());
+    const std::string doc = slurp(file.path());
+    Martif martif;
+    EntryFacts facts;
+    ReadSettings settings;
+    settings.facts = &facts;
+    readMartif(doc, martif, settings);
+    std::uint64_t split = 0, fewSets = 0;
+    for (const TermEntry& entry : martif.MartifText.MartifBody.TermEntries) {
+      std::string row;
+      appendRow(row, entry);
+      split += std::count(row.begin(), row.end(), '\t') != 3 ||
+               row.find_first_of("\r\n") != row.size() - 1;
+      fewSets += entry.LangSets.size() < 2;
+    }
+    EXPECT_EQ(facts.entries, martif.MartifText.MartifBody.TermEntries.size());
+    EXPECT_EQ(facts.splitRow.count, split);
+    EXPECT_EQ(facts.fewLangSets.count, fewSets);
+  }
 }
 
 #ifndef _WIN32

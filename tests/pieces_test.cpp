@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,60 @@ TEST(Pieces, SameTreeAndOutcomeAsOnePass) {
     SCOPED_TRACE(c.name);
     expectSame(c.doc);
   }
+}
+
+// The facts for the warnings after the rows count their lines from the piece that found them.
+TEST(Pieces, SameFactsAsOnePass) {
+  std::string whole = base(60);
+  for (size_t at = whole.find("\nline"); at != std::string::npos; at = whole.find("\nline", at))
+    whole[at] = ' ';
+  const std::string oneSet = "<termEntry>\r\n<langSet><tig><term>t</term></tig></langSet>"
+                             "</termEntry>\n";
+  const std::string tab = "<termEntry><langSet><ntig><termGrp><term>a\tb</term></termGrp></ntig>"
+                          "</langSet></termEntry>\n";
+  for (const size_t at : {size_t{0}, whole.size() / 2, whole.rfind("<termEntry")}) {
+    std::string doc = whole;
+    const size_t entryAt = doc.find("<termEntry", at);
+    doc.insert(entryAt, oneSet + "\n\n" + tab);
+    const std::string line =
+        std::to_string(std::count(doc.begin(), doc.begin() + entryAt, '\n') + 1);
+    const std::string tabLine = std::to_string(std::stoi(line) + 4);
+    SCOPED_TRACE("line " + line);
+    EXPECT_EQ(factsInOnePass(doc),
+              "entries=62 1@" + line + " 1@" + line + " 2@" + line + " 1@" + tabLine);
+    expectSame(doc);
+  }
+}
+
+// In one pass the input behind the parser is given back as it goes, the entry being read
+// included: the line of an entry that spans the point given back is still found.
+TEST(Pieces, FirstLinesFoundBeforeTheInputIsGivenBack) {
+  const std::string filler = "<termEntry><langSet><ntig><termGrp><term>t</term></termGrp></ntig>"
+                             "</langSet></termEntry>\n";
+  std::string doc = "<martif><text><body>\n";
+  while (doc.size() < (size_t{1} << 20) - 100)
+    doc += filler;
+  const size_t entryAt = doc.size();
+  const auto line = static_cast<std::uint64_t>(std::count(doc.begin(), doc.end(), '\n') + 1);
+  doc += "<termEntry>" + std::string(300, '\n') +
+         "<langSet><ntig><termGrp><term>a\tb</term></termGrp></ntig></langSet></termEntry>\n";
+  doc += filler + "</body></text></martif>\n";
+  Martif m;
+  EntryFacts facts;
+  ReadSettings settings;
+  settings.facts = &facts;
+  size_t givenBack = 0;
+  settings.parsed = [&](std::string_view parsed) {
+    // What is given back is gone: blank it.
+    givenBack = std::max(givenBack, parsed.size());
+    std::fill(doc.begin(), doc.begin() + static_cast<std::ptrdiff_t>(givenBack), ' ');
+  };
+  ASSERT_TRUE(readMartif(doc, m, settings).ok);
+  EXPECT_GT(givenBack + 1000, entryAt);
+  EXPECT_EQ(facts.splitRow.count, 1u);
+  EXPECT_EQ(facts.splitRow.firstLine, line);
+  EXPECT_EQ(facts.fewLangSets.count, facts.entries);
+  EXPECT_EQ(facts.fewLangSets.firstLine, 2u);
 }
 
 TEST(Pieces, FaultsAnywhereGiveTheFirstOne) {

@@ -1,6 +1,7 @@
 #include "platform.hpp"
 #include "scratch.hpp"
 #include "system_errors.hpp"
+#include "terminal_screen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,7 +127,11 @@ TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
   const Outcome first = run();
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "Converting...\nConverted...\n");
-  EXPECT_EQ(first.err, "");
+  // One definition of the example goes over two lines.
+  EXPECT_EQ(logMessage(first.err),
+            "MicrosoftTermCollection.tbx: the term entry at line 198 has a line break or a tab "
+            "inside a field of its row, so in out.txt that row spans several lines or has more "
+            "than four fields");
   EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
 #ifndef _WIN32
   // A new file gets 0666 less the umask.
@@ -137,25 +143,52 @@ TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
   const Outcome second = run("--help -o other.txt MicrosoftTermCollection.tbx");
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.out, first.out);
-  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(logMessage(second.err), logMessage(first.err));
   EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
   EXPECT_FALSE(fs::exists(dir / "other.txt"));
 }
 
-// Terms in <tig> are not read: a run that finds not one term says so, and still succeeds.
-TEST_F(ProgramRun, WarnsWhenNoEntryHasATerm) {
+// Rows that will not look like rows are told of after them, one dated line each; the run still
+// succeeds and the rows are as they stand.
+TEST_F(ProgramRun, WarnsOfRowsThatWillNotLookLikeRows) {
   const std::string tigSet = "<langSet><tig><term>t</term></tig></langSet>";
-  const std::string tigEntry = "<termEntry>" + tigSet + tigSet + "</termEntry>";
-  spit(dir / "MicrosoftTermCollection.tbx",
-       "<martif><text><body>" + tigEntry + tigEntry + "</body></text></martif>");
-  const Outcome r = run();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Converting...\nConverted...\n");
-  EXPECT_EQ(logMessage(r.err),
-            "MicrosoftTermCollection.tbx: none of the 2 term entries has a term at "
-            "langSet/ntig/termGrp/term; terms in <tig> are not read, so no row of out.txt has a "
-            "source or target term");
-  EXPECT_EQ(slurp(dir / "out.txt"), "\t\t\t\n\t\t\t\n");
+  const std::string tigEntry = "<termEntry>" + tigSet + tigSet + "</termEntry>\n";
+  const std::string ntigSet = "<langSet><ntig><termGrp><term>a\nb</term></termGrp></ntig>"
+                              "</langSet>";
+  const struct {
+    std::string body;
+    std::vector<std::string> warnings;
+    std::string rows;
+  } cases[] = {
+      {tigEntry + tigEntry,
+       {"MicrosoftTermCollection.tbx: none of the 2 term entries has a term at "
+        "langSet/ntig/termGrp/term; terms in <tig> are not read, so no row of out.txt has a "
+        "source or target term"},
+       "\t\t\t\n\t\t\t\n"},
+      {"<termEntry>" + ntigSet + tigSet + "</termEntry>\n<termEntry>" + ntigSet + "</termEntry>\n",
+       {"MicrosoftTermCollection.tbx: 2 of the 2 term entries, the first at line 2, have a line "
+        "break or a tab inside a field of their rows, so in out.txt those rows span several "
+        "lines or have more than four fields",
+        "MicrosoftTermCollection.tbx: the term entry at line 2 holds its source or target term in "
+        "<tig> rather than at langSet/ntig/termGrp/term; terms in <tig> are not read, so its row "
+        "of out.txt lacks that term",
+        "MicrosoftTermCollection.tbx: the term entry at line 4 has fewer than two language sets, "
+        "so its row of out.txt has no target term"},
+       "a\nb\t\t\t\na\nb\t\t\t\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    spit(dir / "MicrosoftTermCollection.tbx",
+         "<martif><text><body>\n" + c.body + "</body></text></martif>");
+    const Outcome r = run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Converting...\nConverted...\n");
+    std::vector<std::string> warnings;
+    for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)
+      warnings.push_back(logMessage(r.err.substr(at, end + 1 - at)));
+    EXPECT_EQ(warnings, c.warnings) << r.err;
+    EXPECT_EQ(slurp(dir / "out.txt"), c.rows);
+  }
 }
 
 #ifndef _WIN32
@@ -192,29 +225,6 @@ Outcome runWithStandardError(const fs::path& dir, int errFd, int readFd) {
   return outcome;
 }
 
-// What a terminal shows after text: its lines, the last one where the cursor stands, with CR
-// moving the cursor back to the start of the line.
-std::vector<std::string> screenAfter(const std::string& text) {
-  std::vector<std::string> lines(1);
-  size_t column = 0;
-  for (const char c : text) {
-    if (c == '\r') {
-      column = 0;
-    } else if (c == '\n') {
-      lines.emplace_back();
-      column = 0;
-    } else {
-      std::string& line = lines.back();
-      if (column == line.size())
-        line += c;
-      else
-        line[column] = c;
-      ++column;
-    }
-  }
-  return lines;
-}
-
 // A term base of at least 64 MiB shows its progress on a terminal, and leaves the terminal as
 // it was; on a pipe it shows nothing.
 TEST_F(ProgramRun, ShowsProgressOnATerminalOnly) {
@@ -231,21 +241,34 @@ TEST_F(ProgramRun, ShowsProgressOnATerminalOnly) {
   }
   const uintmax_t rowsSize = entries * std::string("term\t\t\tBegriff\n").size();
 
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  const Outcome onTerminal = runWithStandardError(dir, terminal, master);
-  EXPECT_EQ(onTerminal.status, 0);
-  EXPECT_NE(onTerminal.err.find("% of 67 MB read"), std::string::npos) << onTerminal.err;
-  EXPECT_EQ(onTerminal.err.find('\n'), std::string::npos) << onTerminal.err;
-  EXPECT_EQ(onTerminal.err.back(), '\r');
-  const std::vector<std::string> screen = screenAfter(onTerminal.err);
-  ASSERT_EQ(screen.size(), 1u);
-  EXPECT_EQ(screen[0].find_first_not_of(' '), std::string::npos) << screen[0];
-  EXPECT_EQ(fs::file_size(dir / "out.txt"), rowsSize);
+  // On a terminal 80 columns wide the line is whole; on one 24 wide it is shortened. Either way
+  // it never wraps, and the terminal is left as it was.
+  for (const unsigned short columns : {80, 24}) {
+    SCOPED_TRACE(columns);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    struct winsize size {};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    fs::remove(dir / "out.txt");
+    const Outcome onTerminal = runWithStandardError(dir, terminal, master);
+    EXPECT_EQ(onTerminal.status, 0);
+    EXPECT_NE(onTerminal.err.find("% of 67 MB read"), std::string::npos) << onTerminal.err;
+    if (columns < 28) { // too narrow for the speed
+      EXPECT_EQ(onTerminal.err.find("MB/s"), std::string::npos) << onTerminal.err;
+    }
+    EXPECT_EQ(onTerminal.err.find('\n'), std::string::npos) << onTerminal.err;
+    EXPECT_EQ(onTerminal.err.back(), '\r');
+    const std::vector<std::string> screen = screenAfter(onTerminal.err, columns);
+    ASSERT_EQ(screen.size(), 1u) << onTerminal.err;
+    EXPECT_EQ(screen[0].find_first_not_of(' '), std::string::npos) << screen[0];
+    EXPECT_EQ(fs::file_size(dir / "out.txt"), rowsSize);
+  }
 
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
@@ -256,6 +279,27 @@ TEST_F(ProgramRun, ShowsProgressOnATerminalOnly) {
   EXPECT_EQ(fs::file_size(dir / "out.txt"), rowsSize);
 }
 #endif
+
+// The message for a missing term base in dir, whatever the command line says.
+std::string missingInput(const fs::path& dir) {
+  return "open MicrosoftTermCollection.tbx: " + describeError(noSuchFile) +
+         " (the term base is read from MicrosoftTermCollection.tbx in the working directory " +
+         fs::canonical(dir).string() +
+         "; a file name given on the command line is not read: copy or rename the term base to "
+         "MicrosoftTermCollection.tbx)";
+}
+
+TEST_F(ProgramRun, AFileNamedOnTheCommandLineIsNotRead) {
+  spit(dir / "myterms.tbx", slurp(examples / "MicrosoftTermCollection.tbx"));
+  for (const std::string args : {"", "myterms.tbx", "-i myterms.tbx -o out.txt"}) {
+    SCOPED_TRACE(args);
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Converting...\n");
+    EXPECT_EQ(logMessage(r.err), missingInput(dir)) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out.txt"));
+  }
+}
 
 struct FailureCase {
   const char* name;
@@ -283,10 +327,7 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
     return [bytes](const fs::path& d) { EXPECT_EQ(slurp(d / "out.txt"), bytes); };
   };
   // The reasons are the system's own words: Linux's and Windows' differ.
-  const std::string missing = "open MicrosoftTermCollection.tbx: " + describeError(noSuchFile) +
-                              " (the term base is read from MicrosoftTermCollection.tbx in the "
-                              "working directory " +
-                              fs::canonical(dir).string() + ")";
+  const std::string missing = missingInput(dir);
   std::vector<FailureCase> cases = {
       {"missing input leaves out.txt alone", [](const fs::path& d) { spit(d / "out.txt", "keep"); },
        missing, outTxtHolds("keep")},

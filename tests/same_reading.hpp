@@ -1,7 +1,7 @@
 #pragma once
 
 // Reading a document in pieces on several threads must give what one pass gives: the same
-// tree, field by field, and the same outcome.
+// tree, field by field, the same outcome, and the same facts for the warnings after the rows.
 
 #include "reading.hpp"
 #include "tree_dump.hpp"
@@ -29,10 +29,30 @@ inline ReadOutcome readGuarded(std::string_view xml, Martif& martif, ReadSetting
   return readMartif(copy, martif, settings);
 }
 
+// The facts as text: two readings found the same when their dumps are the same.
+inline std::string dump(const EntryFacts& facts) {
+  std::string out = "entries=" + std::to_string(facts.entries);
+  for (const EntryTally& tally :
+       {facts.termless, facts.termInTig, facts.fewLangSets, facts.splitRow})
+    (out += ' ') += std::to_string(tally.count) + '@' + std::to_string(tally.firstLine);
+  return out;
+}
+
+// The facts one pass finds in xml.
+inline std::string factsInOnePass(std::string_view xml) {
+  Martif m;
+  EntryFacts facts;
+  ReadSettings settings;
+  settings.facts = &facts;
+  readMartif(xml, m, settings);
+  return dump(facts);
+}
+
 // Reads xml with several threads and piece sizes, down to a piece an entry, and expects what
-// one pass gave: oneDump and oneOutcome.
+// one pass gave: oneDump and oneOutcome, and the same facts.
 inline void expectSameInPieces(std::string_view xml, const std::string& oneDump,
                                const ReadOutcome& oneOutcome) {
+  const std::string oneFacts = factsInOnePass(xml);
   for (const unsigned threads : {2u, 4u})
     for (const size_t pieceSize : {size_t{1}, size_t{40}, size_t{1000}, xml.size() / 3 + 1}) {
       SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " +
@@ -41,8 +61,11 @@ inline void expectSameInPieces(std::string_view xml, const std::string& oneDump,
       ReadSettings settings;
       settings.threads = threads;
       settings.pieceSize = pieceSize;
+      EntryFacts facts;
+      settings.facts = &facts;
       const ReadOutcome r = readGuarded(xml, m, settings);
       EXPECT_EQ(dump(r), dump(oneOutcome));
       EXPECT_EQ(dump(m), oneDump);
+      EXPECT_EQ(dump(facts), oneFacts);
     }
 }

@@ -231,7 +231,13 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
        "<!DOCTYPE martif [<!ENTITY e \"x\">]>\n" + inBody(four + "<termEntry>&e;</termEntry>"),
        fourRows, 2, fifth + 11,
        "entity &e; is declared in the DOCTYPE, which is not read: only &lt; &gt; &amp; &apos; "
-       "&quot; and character references are read"},
+       "&quot; and character references are read; in its place, write the character itself or a "
+       "character reference such as &#233;"},
+      {"an HTML entity declared in the DOCTYPE",
+       "<!DOCTYPE martif [<!ENTITY nbsp \"&#160;\">]>" + inBody(entry("&nbsp;", "")), "", 1, 105,
+       "is declared in the DOCTYPE, which is not read: only &lt; &gt; &amp; &apos; &quot; and "
+       "character references are read; in its place, write &#160; (no-break space) or the "
+       "character itself"},
       // expat points at the start tag of an element whose attribute refers to an entity.
       {"entity declared in the DOCTYPE, referred to in an attribute",
        "<!DOCTYPE martif SYSTEM 'm.dtd' [\n<!-- <!ENTITY c 'x'> -->\n<!ENTITY\tco.1 SYSTEM "
@@ -241,9 +247,22 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
       {"undefined entity",
        "<!DOCTYPE martif [<!ENTITY % co \"x\"> <!-- <!ENTITY co 'y'> -->]>" +
            inBody(entry("&co;", "")),
-       "", 1, 126, "undefined entity &co;"},
+       "", 1, 126,
+       "undefined entity &co;, not one of XML's five (&lt; &gt; &amp; &apos; &quot;): write the "
+       "character itself or a character reference such as &#233;"},
       {"undefined entity without a DOCTYPE", inBody(entry("&nbsp;", "")), "", 1, 62,
-       "undefined entity &nbsp;"},
+       "undefined entity &nbsp;, not one of XML's five (&lt; &gt; &amp; &apos; &quot;): write "
+       "&#160; (no-break space) or the character itself"},
+      {"an accented small letter", inBody(entry("&eacute;", "")), "", 1, 62,
+       "undefined entity &eacute;, not one of XML's five (&lt; &gt; &amp; &apos; &quot;): write "
+       "&#233; (small e with acute accent) or the character itself"},
+      {"an accented capital", inBody(entry("&Uuml;", "")), "", 1, 62,
+       ": write &#220; (capital u with diaeresis) or the character itself"},
+      {"a name of the wrong case is no HTML entity", inBody(entry("&NBSP;", "")), "", 1, 62,
+       "undefined entity &NBSP;, not one of XML's five (&lt; &gt; &amp; &apos; &quot;): write the "
+       "character itself or a character reference such as &#233;"},
+      {"in an attribute", inBody("<termEntry id='&rsquo;'/>"), "", 1, 21,
+       ": write &#8217; (right single quotation mark) or the character itself"},
       {"reference to a character XML forbids", inBody(four + entry("&#0;", "x")), fourRows, 1,
        fifth + openTerm.size(), "character reference to a character that XML does not allow"},
       {"invalid UTF-8", inBody(four + entry("\xC3\x28", "x")), fourRows, 1, fifth + openTerm.size(),
@@ -266,6 +285,38 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
     EXPECT_EQ(r.rows, c.rows);
     EXPECT_EQ(r.outcome.line, c.line);
     EXPECT_EQ(r.outcome.column, c.column);
+    EXPECT_NE(r.outcome.message.find(c.message), std::string::npos) << r.outcome.message;
+  }
+}
+
+// A name that means the bytes are already UTF-8 asks only for the declaration to change; any
+// other name asks for the file to be converted as well.
+TEST(ReadMartif, EncodingAdviceByWhatTheNameMeans) {
+  const std::string declarationOnly =
+      "only the name UTF-8 is read; the bytes need no conversion, only the declaration must "
+      "change, to encoding=\"UTF-8\"";
+  const struct {
+    const char* name;
+    std::string message;
+  } cases[] = {
+      {"utf8", "unsupported encoding name \"utf8\" (another name of UTF-8): " + declarationOnly},
+      {"UTF_8", "(another name of UTF-8): " + declarationOnly},
+      {"csUTF8", "(another name of UTF-8): " + declarationOnly},
+      {"US-ASCII", "unsupported encoding name \"US-ASCII\" (a name of ASCII, which UTF-8 "
+                   "contains): " +
+                       declarationOnly},
+      {"ascii", "(a name of ASCII, which UTF-8 contains): " + declarationOnly},
+      {"ANSI_X3.4-1968", "(a name of ASCII, which UTF-8 contains): " + declarationOnly},
+      {"ISO-8859-1", "unsupported encoding \"ISO-8859-1\": only UTF-8 is read; convert the file"},
+      {"UTF-7", "unsupported encoding \"UTF-7\": only UTF-8 is read; convert the file"},
+      {"utf-88", "unsupported encoding \"utf-88\": only UTF-8 is read; convert the file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Reading r =
+        readRows("<?xml version=\"1.0\" encoding=\"" + std::string(c.name) + "\"?><martif/>");
+    EXPECT_FALSE(r.outcome.ok);
+    EXPECT_EQ(r.outcome.column, 31u);
     EXPECT_NE(r.outcome.message.find(c.message), std::string::npos) << r.outcome.message;
   }
 }
