@@ -76,7 +76,8 @@ ReadFileOutcome readRanges(int fd, std::size_t size, unsigned ways, InputBytes& 
   const std::size_t range = (size / ways + hugePage - 1) / hugePage * hugePage;
   std::vector<RangeRead> reads(ways);
   const auto readOne = [&](unsigned i) {
-    reads[i] = readRange(fd, data.Bytes, std::min(size, i * range), std::min(size, (i + 1) * range));
+    reads[i] =
+        readRange(fd, data.Bytes, std::min(size, i * range), std::min(size, (i + 1) * range));
   };
   std::vector<std::thread> threads;
   for (unsigned i = 1; i < ways; ++i) {
@@ -102,50 +103,67 @@ ReadFileOutcome readRanges(int fd, std::size_t size, unsigned ways, InputBytes& 
   return {};
 }
 
+// Opens path for reading and tells what it is; a directory is refused, as reading one fails.
+int openForReading(const char* path, int& fd, struct stat& st) {
+  fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return errno;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    fd = -1;
+    return error;
+  }
+  return 0;
+}
+
+// Reads the first size bytes of the regular file fd into data, which must be empty, in ranges
+// side by side.
+ReadFileOutcome readInRanges(int fd, std::size_t size, unsigned ways, InputBytes& data) {
+  if (!reserve(data, size + 1))
+    return {"read", ENOMEM};
+  return readRanges(fd, size, ways, data);
+}
+
+// Reads fd from its offset to its end, appending to data, whose buffer grows from first bytes
+// (or twice what it holds, when it has one already) by doubling.
+ReadFileOutcome readToEnd(int fd, std::size_t first, InputBytes& data) {
+  std::size_t want = data.Capacity > 0 ? data.Capacity * 2 : first;
+  for (;;) {
+    if (data.Size == data.Capacity && !reserve(data, want))
+      return {"read", ENOMEM};
+    const ssize_t n = ::read(fd, data.Bytes + data.Size, data.Capacity - data.Size);
+    if (n == 0)
+      return {};
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return {"read", errno};
+    }
+    data.Size += static_cast<std::size_t>(n);
+    want = data.Capacity * 2;
+  }
+}
+
 } // namespace
 
 InputBytes::~InputBytes() { std::free(Bytes); }
 
 ReadFileOutcome readWholeFile(const char* path, InputBytes& data) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return {"open", errno};
+  int fd = -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
+  if (const int error = openForReading(path, fd, st))
     return {"open", error};
-  }
+  const bool regular = S_ISREG(st.st_mode);
+  const std::size_t size = regular ? static_cast<std::size_t>(st.st_size) : 0;
   ReadFileOutcome outcome;
+  const unsigned ways = std::min(usableProcessors(), 16u);
+  if (regular && size >= (std::size_t{64} << 20) && ways > 1)
+    outcome = readInRanges(fd, size, ways, data);
   // One byte more than a regular file's size, so that the read that finds the end needs no
   // growth; a file that grows meanwhile, or a pipe, doubles the buffer as needed.
-  std::size_t want =
-      S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 20;
-  const unsigned ways = std::min(usableProcessors(), 16u);
-  if (S_ISREG(st.st_mode) && st.st_size >= (off_t{64} << 20) && ways > 1) {
-    if (!reserve(data, want))
-      outcome = {"read", ENOMEM};
-    else
-      outcome = readRanges(fd, static_cast<std::size_t>(st.st_size), ways, data);
-    want = data.Capacity * 2;
-  }
-  while (!outcome.step) {
-    if (data.Size == data.Capacity && !reserve(data, want)) {
-      outcome = {"read", ENOMEM};
-      break;
-    }
-    const ssize_t n = ::read(fd, data.Bytes + data.Size, data.Capacity - data.Size);
-    if (n == 0)
-      break;
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      outcome = {"read", errno};
-      break;
-    }
-    data.Size += static_cast<std::size_t>(n);
-    want = data.Capacity * 2;
-  }
+  if (!outcome.step)
+    outcome = readToEnd(fd, regular ? size + 1 : std::size_t{1} << 20, data);
   ::close(fd);
   return outcome;
 }
