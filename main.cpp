@@ -4,7 +4,6 @@
 #include "reading.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <new>
 #include <string>
 
@@ -15,7 +14,7 @@ constexpr const char* outputName = "out.txt";
 
 // Writes one line to standard error, prefixed with the local date and time.
 void logLine(const std::string& message) {
-  std::fprintf(stderr, "%s %s\n", localTimestamp().c_str(), message.c_str());
+  writeStandardError(localTimestamp() + " " + message + "\n");
 }
 
 double secondsNow() {
@@ -24,7 +23,7 @@ double secondsNow() {
 
 void showProgress(const std::string& text) {
   if (!text.empty())
-    std::fputs(text.c_str(), stderr);
+    writeStandardError(text);
 }
 
 int logFailure(const char* step, const char* name, int error) {
@@ -55,8 +54,7 @@ void logReadFailure(const ReadOutcome& read) {
 }
 
 int run(Progress& progress) {
-  std::fputs("Converting...\n", stdout);
-  std::fflush(stdout);
+  writeStandardOutput("Converting...\n");
 
   InputBytes data;
   if (const ReadFileOutcome input = readWholeFile(inputName, data); input.step)
@@ -110,7 +108,7 @@ int run(Progress& progress) {
   }
   if (const std::string warning = termlessWarning(martif, inputName); !warning.empty())
     logLine(warning);
-  std::fputs("Converted...\n", stdout);
+  writeStandardOutput("Converted...\n");
   return 0;
 }
 
@@ -120,11 +118,16 @@ int run(Progress& progress) {
 int main() {
   setBinaryStandardStreams();
   Progress progress;
+  int status = 1;
   try {
-    return run(progress);
+    status = run(progress);
   } catch (const std::bad_alloc&) {
     showProgress(progressEnd(progress));
     logLine("out of memory");
-    return 1;
   }
+  // Started by a double-click, the program has a console window of its own, which closes as
+  // soon as it ends: the messages stay until the person has read them.
+  if (waitsForEnterAtEnd(consoleState()))
+    waitForEnter("Press Enter to close this window.\n");
+  return status;
 }

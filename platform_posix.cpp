@@ -145,6 +145,20 @@ ReadFileOutcome readToEnd(int fd, std::size_t first, InputBytes& data) {
   }
 }
 
+// Writes all of bytes to fd; the errno of a failure.
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
 } // namespace
 
 InputBytes::~InputBytes() { std::free(Bytes); }
@@ -244,16 +258,7 @@ int createFile(const char* path, SystemFile& file) {
 }
 
 int writeFile(SystemFile file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(static_cast<int>(file.Handle), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
+  return writeAll(static_cast<int>(file.Handle), bytes);
 }
 
 int closeFile(SystemFile& file) {
@@ -281,6 +286,11 @@ std::string localTimestamp() {
 // POSIX streams have no text mode.
 void setBinaryStandardStreams() {}
 
+// A terminal takes UTF-8 as it is.
+int writeStandardOutput(std::string_view text) { return writeAll(STDOUT_FILENO, text); }
+
+int writeStandardError(std::string_view text) { return writeAll(STDERR_FILENO, text); }
+
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 int currentDirectory(std::string& path) {
@@ -294,5 +304,22 @@ int currentDirectory(std::string& path) {
     if (errno != ERANGE)
       return errno;
     buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string conversionAdvice(std::string_view encoding) {
+  return "iconv -f " + std::string(encoding) + " -t UTF-8";
+}
+
+ConsoleState consoleState() { return {}; }
+
+void waitForEnter(std::string_view prompt) {
+  writeStandardOutput(prompt);
+  for (char c = 0; c != '\n';) {
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n != 1)
+      break;
   }
 }

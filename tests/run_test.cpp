@@ -43,7 +43,6 @@ struct Outcome {
   std::string err;
 };
 
-
 #ifdef _WIN32
 // Runs program in dir with standard input from NUL and standard output and error into files,
 // as a console would; the exit code, or -1 when it could not be started.
@@ -51,11 +50,13 @@ int runIn(const fs::path& dir, const std::string& args, const fs::path& out, con
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, share, &inherit, OPEN_EXISTING, 0, nullptr);
-  const HANDLE o = CreateFileW(out.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
-  const HANDLE e = CreateFileW(err.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
+  const HANDLE o =
+      CreateFileW(out.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
+  const HANDLE e =
+      CreateFileW(err.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
   const fs::path program = fs::path(TBX2GLOSSARY_PATH).make_preferred();
-  std::wstring command = L"\"" + program.wstring() + L"\" " +
-                         std::wstring(args.begin(), args.end()); // ASCII
+  std::wstring command =
+      L"\"" + program.wstring() + L"\" " + std::wstring(args.begin(), args.end()); // ASCII
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -75,6 +76,47 @@ int runIn(const fs::path& dir, const std::string& args, const fs::path& out, con
     CloseHandle(h);
   return static_cast<int>(status);
 }
+
+// Runs program in dir with standard input and output on NUL and standard error into a pipe,
+// read as the program writes it: its exit status and all it wrote there.
+Outcome runWithErrorPipe(const fs::path& dir) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, share, &inherit, OPEN_EXISTING, 0, nullptr);
+  const HANDLE o = CreateFileW(L"NUL", GENERIC_WRITE, share, &inherit, OPEN_EXISTING, 0, nullptr);
+  Outcome outcome;
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+    return outcome;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  const fs::path program = fs::path(TBX2GLOSSARY_PATH).make_preferred();
+  std::wstring command = L"\"" + program.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = o;
+  startup.hStdError = writeEnd;
+  PROCESS_INFORMATION process{};
+  DWORD status = DWORD(-1);
+  const bool started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, dir.c_str(), &startup, &process);
+  // The program holds the only writing end now: the pipe ends when it does.
+  CloseHandle(writeEnd);
+  char buffer[4096];
+  for (DWORD n = 0; started && ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0;)
+    outcome.err.append(buffer, n);
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (const HANDLE h : {in, o, readEnd})
+    CloseHandle(h);
+  outcome.status = static_cast<int>(status);
+  return outcome;
+}
 #else
 // Runs program in dir from a shell, with umask 022 and standard input from /dev/null.
 int runIn(const fs::path& dir, const std::string& args, const fs::path& out, const fs::path& err) {
@@ -83,6 +125,7 @@ int runIn(const fs::path& dir, const std::string& args, const fs::path& out, con
   const int raw = std::system(cmd.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
+
 #endif
 
 // Runs the built program the way a person does: in a directory, from a console.
@@ -254,7 +297,31 @@ TEST_F(ProgramRun, ShowsProgressOnATerminalOnly) {
   EXPECT_EQ(onPipe.err, "");
   EXPECT_EQ(fs::file_size(dir / "out.txt"), rowsSize);
 }
+
+Outcome runWithErrorPipe(const fs::path& dir) {
+  int ends[2];
+  if (pipe(ends) != 0)
+    return {};
+  return runWithStandardError(dir, ends[1], ends[0]);
+}
 #endif
+
+// A message holds the characters of a folder's name as they are: to a pipe (or a file) as
+// UTF-8 bytes, whatever a Windows console's code page would be.
+TEST_F(ProgramRun, MessagesReachAPipeAsUtf8) {
+  const fs::path where = dir / fs::path(u8"T\u00E9rminos de Jos\u00E9 \u20AC \U0001F600");
+  fs::create_directory(where);
+  const Outcome r = runWithErrorPipe(where);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(logMessage(r.err), "open MicrosoftTermCollection.tbx: " + describeError(noSuchFile) +
+                                   " (the term base is read from MicrosoftTermCollection.tbx in "
+                                   "the working directory " +
+                                   utf8(fs::canonical(where)) + ")")
+      << r.err;
+  EXPECT_NE(r.err.find("T\xC3\xA9rminos de Jos\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80)\n"),
+            std::string::npos)
+      << r.err;
+}
 
 struct FailureCase {
   const char* name;
@@ -354,8 +421,8 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
 TEST_F(ProgramRun, OutTxtHeldOpenElsewhereIsLeftAlone) {
   spit(dir / "MicrosoftTermCollection.tbx", slurp(examples / "MicrosoftTermCollection.tbx"));
   spit(dir / "out.txt", "keep");
-  const HANDLE held = CreateFileW((dir / "out.txt").c_str(), GENERIC_READ, 0, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+  const HANDLE held =
+      CreateFileW((dir / "out.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const Outcome r = run();
   CloseHandle(held);
