@@ -432,6 +432,57 @@ TEST_F(ProgramRun, OutTxtHeldOpenElsewhereIsLeftAlone) {
   EXPECT_EQ(slurp(dir / "out.txt"), "keep");
 }
 
+// What Explorer's Properties show and what Windows reads before the program starts: the
+// version resource, with the version of CMakeLists.txt, and the application manifest.
+TEST(ProgramFile, CarriesItsVersionAndManifest) {
+  const std::wstring program = fs::path(TBX2GLOSSARY_PATH).make_preferred().wstring();
+  DWORD ignored = 0;
+  std::vector<char> info(GetFileVersionInfoSizeW(program.c_str(), &ignored));
+  ASSERT_FALSE(info.empty()) << "no version resource";
+  ASSERT_TRUE(
+      GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT size = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
+  const std::string numbers = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                              std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                              std::to_string(HIWORD(fixed->dwFileVersionLS));
+  EXPECT_EQ(numbers, TBX2GLOSSARY_VERSION);
+  EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), 0);
+  EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+  const auto text = [&](const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) ||
+        length == 0)
+      return std::string("<none>");
+    const std::wstring wide(value, length - 1);
+    return std::string(wide.begin(), wide.end()); // ASCII
+  };
+  EXPECT_EQ(text(L"ProductName"), "tbx2glossary");
+  EXPECT_EQ(text(L"ProductVersion"), TBX2GLOSSARY_VERSION);
+  EXPECT_EQ(text(L"FileVersion"), TBX2GLOSSARY_VERSION);
+  EXPECT_EQ(text(L"OriginalFilename"), "tbx2glossary.exe");
+  EXPECT_EQ(text(L"FileDescription"), "convert a TBX term base into a tab-separated glossary");
+  EXPECT_EQ(text(L"LegalCopyright"), "Copyright (c) 2026 the tbx2glossary developers; MIT License");
+
+  const HMODULE image = LoadLibraryExW(program.c_str(), nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr);
+  const HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr) << "no manifest";
+  const char* bytes = static_cast<const char*>(LockResource(LoadResource(image, found)));
+  const std::string manifest(bytes, SizeofResource(image, found));
+  FreeLibrary(image);
+  for (const char* part :
+       {"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+        "<longPathAware "
+        "xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>",
+        "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"}) // Windows 10 and 11
+    EXPECT_NE(manifest.find(part), std::string::npos) << part << "\n" << manifest;
+}
+
 // A full disk: TBX2GLOSSARY_FULL_DISK names a folder on a small, otherwise empty drive (wine
 // maps a small tmpfs there in CI), which the test fills once the input is on it.
 TEST_F(ProgramRun, FullDiskIsReported) {
