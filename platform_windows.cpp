@@ -299,11 +299,17 @@ ConsoleState consoleState() {
   console.inputIsConsole = isConsole(GetStdHandle(STD_INPUT_HANDLE));
   // wine bridges its console to the terminal it was started from, with a window that is never
   // shown; wine's own console windows, like Windows' consoles, are shown. wine is known by the
-  // function its ntdll adds.
+  // function its ntdll adds; user32, which tells whether a window is shown, is loaded there
+  // only, so that on Windows the program needs nothing beyond kernel32.
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  const bool wine = ntdll && GetProcAddress(ntdll, "wine_get_version");
-  const HWND window = GetConsoleWindow();
-  console.hostTerminal = wine && (!window || !IsWindowVisible(window));
+  if (ntdll && GetProcAddress(ntdll, "wine_get_version")) {
+    using IsWindowVisibleCall = BOOL(WINAPI*)(HWND);
+    const HMODULE user32 = LoadLibraryW(L"user32.dll");
+    const auto isWindowVisible = reinterpret_cast<IsWindowVisibleCall>(
+        reinterpret_cast<void*>(user32 ? GetProcAddress(user32, "IsWindowVisible") : nullptr));
+    const HWND window = GetConsoleWindow();
+    console.hostTerminal = !window || !isWindowVisible || !isWindowVisible(window);
+  }
   return console;
 }
 
