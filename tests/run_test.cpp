@@ -6,6 +6,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <winver.h>
 #else
 #include <cerrno>
 #include <fcntl.h>
