@@ -183,9 +183,8 @@ TEST(PlatformText, WaitsForEnterOnlyInAConsoleWindowOfItsOwn) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(waitsForEnterAtEnd(c.console), c.waits);
   }
-#ifndef _WIN32
+  // The tests run from a shell, CI or a terminal: never in a window of their own.
   EXPECT_FALSE(waitsForEnterAtEnd(consoleState()));
-#endif
 }
 
 // Where long has 32 bits (Windows), the headers as compiled here must agree with the library
