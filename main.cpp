@@ -15,9 +15,21 @@ namespace {
 constexpr const char* inputName = "MicrosoftTermCollection.tbx";
 constexpr const char* outputName = "out.txt";
 
+// What the run keeps beside its steps: the progress line, and the first failure to write
+// standard output, which like the GNU tools it reports at the end.
+struct Run {
+  Progress progress;
+  int outputError = 0;
+};
+
+void say(Run& run, std::string_view text) {
+  if (const int error = writeStandardOutput(text); error != 0 && run.outputError == 0)
+    run.outputError = error;
+}
+
 // Writes one line to standard error, prefixed with the local date and time.
 void logLine(const std::string& message) {
-  std::fprintf(stderr, "%s %s\n", localTimestamp().c_str(), message.c_str());
+  writeStandardError(localTimestamp() + " " + message + "\n");
 }
 
 double secondsNow() {
@@ -26,7 +38,7 @@ double secondsNow() {
 
 void showProgress(const std::string& text) {
   if (!text.empty())
-    std::fputs(text.c_str(), stderr);
+    writeStandardError(text);
 }
 
 int logFailure(const char* step, const char* name, int error) {
@@ -81,22 +93,22 @@ void logReadFailure(const ReadOutcome& read) {
           std::to_string(read.column) + ": " + read.message);
 }
 
-int run(Progress& progress) {
-  std::fputs("Converting...\n", stdout);
-  std::fflush(stdout);
+// The input file into data: 0, or the status of a failure, told.
+int readInput(InputBytes& data) {
+  const ReadFileOutcome input = readWholeFile(inputName, data);
+  if (!input.step)
+    return 0;
+  return isNotFoundError(input.error) ? logMissingInput(input.error)
+                                      : logFailure(input.step, inputName, input.error);
+}
 
-  InputBytes data;
-  if (const ReadFileOutcome input = readWholeFile(inputName, data); input.step)
-    return isNotFoundError(input.error) ? logMissingInput(input.error)
-                                        : logFailure(input.step, inputName, input.error);
-
+// The term base in data into martif and facts, on every processor the run may use, with a
+// progress line on a terminal. The input's pages go back to the system behind the reading.
+ReadOutcome readTermBase(InputBytes& data, Martif& martif, EntryFacts& facts,
+                         Progress& progress) {
   // The tree grows as the input is parsed: giving back the input's pages behind the parser
   // keeps the peak near the larger of the two rather than their sum.
   reserveRecordHeap(data.Size);
-  // The records are left to the end of the process, which gives their memory back at once:
-  // freeing millions of them one by one would only make the run longer.
-  static Martif* const records = new Martif;
-  Martif& martif = *records;
   ReadSettings settings = settingsFor(data.Size, usableProcessors());
   progress =
       startProgress(data.Size, standardErrorIsTerminal(), standardErrorColumns(), secondsNow());
@@ -106,20 +118,14 @@ int run(Progress& progress) {
     showProgress(progressUpdate(progress, parsed.size(), secondsNow()));
   };
   settings.allocated = adviseThreadHeap;
-  EntryFacts facts;
   settings.facts = &facts;
   const ReadOutcome read = readMartif({data.Bytes, data.Size}, martif, settings);
   showProgress(progressEnd(progress));
-  if (read.outOfMemory)
-    return logOutOfMemory(data.Size);
+  return read;
+}
 
-  // Nothing was read before the root's start tag: the glossary of an earlier run stays.
-  if (!read.ok && !read.rootRead) {
-    logReadFailure(read);
-    return 1;
-  }
-
-  // Rows of the entries read before a failure are still written, then the failure reported.
+// out.txt, a row for each entry of martif: 0, or the status of a failure, told.
+int writeGlossary(const Martif& martif) {
   GlossaryFile file;
   if (const FileOutcome created = createGlossary(outputName, file); created.error)
     return logFailure("open", outputName, created.error);
@@ -135,16 +141,38 @@ int run(Progress& progress) {
   }
   if (const FileOutcome closed = closeGlossary(file); closed.error)
     return logFailure("close", outputName, closed.error);
+  return 0;
+}
 
+int convert(Run& run) {
+  say(run, "Converting...\n");
+  InputBytes data;
+  if (const int status = readInput(data))
+    return status;
+
+  // The records are left to the end of the process, which gives their memory back at once:
+  // freeing millions of them one by one would only make the run longer.
+  static Martif* const records = new Martif;
+  EntryFacts facts;
+  const ReadOutcome read = readTermBase(data, *records, facts, run.progress);
+  if (read.outOfMemory)
+    return logOutOfMemory(data.Size);
+  // Nothing was read before the root's start tag: the glossary of an earlier run stays.
+  if (!read.ok && !read.rootRead) {
+    logReadFailure(read);
+    return 1;
+  }
+
+  // Rows of the entries read before a failure are still written, then the failure reported.
+  if (const int status = writeGlossary(*records))
+    return status;
   if (!read.ok) {
     logReadFailure(read);
     return 1;
   }
   for (const std::string& warning : glossaryWarnings(facts, inputName))
     logLine(warning);
-  std::fputs("Converted...\n", stdout);
-  if (const int error = flushStandardOutput())
-    return logFailure("write", "standard output", error);
+  say(run, "Converted...\n");
   return 0;
 }
 
@@ -153,12 +181,19 @@ int run(Progress& progress) {
 // Arguments are ignored: the run always converts the same file in the working directory.
 int main() {
   setBinaryStandardStreams();
-  Progress progress;
+  Run run;
+  int status = 1;
   try {
-    return run(progress);
+    status = convert(run);
   } catch (const std::bad_alloc&) {
-    showProgress(progressEnd(progress));
+    showProgress(progressEnd(run.progress));
     logLine(std::string("out of memory while converting ") + inputName);
-    return 1;
   }
+  if (run.outputError != 0)
+    status = logFailure("write", "standard output", run.outputError);
+  // Started by a double-click, the program has a console window of its own, which closes as
+  // soon as it ends: the messages stay until the person has read them.
+  if (waitsForEnterAtEnd(consoleState()))
+    waitForEnter("Press Enter to close this window.\n");
+  return status;
 }

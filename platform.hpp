@@ -83,6 +83,17 @@ std::string localTimestamp();
 // byte for byte, LF never turned into CR LF.
 void setBinaryStandardStreams();
 
+// Write text (UTF-8) to standard output or standard error: to a file or a pipe as the bytes
+// they are; to a Windows console as the characters they are, whatever its code page. Return
+// the system's error code.
+int writeStandardOutput(std::string_view text);
+int writeStandardError(std::string_view text);
+
+// text (UTF-8) as the UTF-16 a Windows console is written in: a byte that does not belong to
+// a well-formed UTF-8 sequence becomes U+FFFD, as each byte of an overlong form or a
+// surrogate's encoding does.
+std::u16string consoleText(std::string_view text);
+
 // Whether standard error is a terminal or console rather than a file or pipe.
 bool standardErrorIsTerminal();
 
@@ -93,6 +104,30 @@ unsigned standardErrorColumns();
 // The working directory, in UTF-8; the system's error code when it cannot be told.
 int currentDirectory(std::string& path);
 
-// Writes out what standard output holds; the system's error code when anything written to it
-// since the start failed (a full disk, a closed pipe), 0 otherwise.
-int flushStandardOutput();
+// How to convert a file from encoding (a name as a document gives it, or "UTF-16") to UTF-8
+// with what the system offers, in words that fit in a message's parentheses.
+std::string conversionAdvice(std::string_view encoding);
+
+// What tells whether the program runs in a console window of its own, as when a person
+// double-clicks it in Windows' Explorer: the window would close as soon as the program ends.
+struct ConsoleState {
+  // Processes attached to the console, this one included; 0 when there is none. A shell that
+  // started the program is attached too.
+  unsigned attachedProcesses = 0;
+  // Standard input reads from that console, so that a person can answer there.
+  bool inputIsConsole = false;
+  // The console is the terminal that wine was started from, which stays open after the
+  // program, and no window of the program's own.
+  bool hostTerminal = false;
+};
+
+// The console as the system tells it; on POSIX there is none (a terminal window belongs to
+// the shell or program that opened it, never to this one alone).
+ConsoleState consoleState();
+
+// Whether the run ends by asking for Enter: only the program is attached to its console,
+// which a person can answer in, and which is no terminal that outlives it.
+bool waitsForEnterAtEnd(const ConsoleState& console);
+
+// Shows prompt on the console and waits until Enter is pressed there (or the input ends).
+void waitForEnter(std::string_view prompt);

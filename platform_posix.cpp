@@ -104,50 +104,81 @@ ReadFileOutcome readRanges(int fd, std::size_t size, unsigned ways, InputBytes& 
   return {};
 }
 
+// Opens path for reading and tells what it is; a directory is refused, as reading one fails.
+int openForReading(const char* path, int& fd, struct stat& st) {
+  fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return errno;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    fd = -1;
+    return error;
+  }
+  return 0;
+}
+
+// Reads the first size bytes of the regular file fd into data, which must be empty, in ranges
+// side by side.
+ReadFileOutcome readInRanges(int fd, std::size_t size, unsigned ways, InputBytes& data) {
+  if (!reserve(data, size + 1))
+    return {"read", ENOMEM};
+  return readRanges(fd, size, ways, data);
+}
+
+// Reads fd from its offset to its end, appending to data, whose buffer grows from first bytes
+// (or twice what it holds, when it has one already) by doubling.
+ReadFileOutcome readToEnd(int fd, std::size_t first, InputBytes& data) {
+  std::size_t want = data.Capacity > 0 ? data.Capacity * 2 : first;
+  for (;;) {
+    if (data.Size == data.Capacity && !reserve(data, want))
+      return {"read", ENOMEM};
+    const ssize_t n = ::read(fd, data.Bytes + data.Size, data.Capacity - data.Size);
+    if (n == 0)
+      return {};
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return {"read", errno};
+    }
+    data.Size += static_cast<std::size_t>(n);
+    want = data.Capacity * 2;
+  }
+}
+
+// Writes all of bytes to fd; the errno of a failure.
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
 } // namespace
 
 InputBytes::~InputBytes() { std::free(Bytes); }
 
 ReadFileOutcome readWholeFile(const char* path, InputBytes& data) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return {"open", errno};
+  int fd = -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
+  if (const int error = openForReading(path, fd, st))
     return {"open", error};
-  }
+  const bool regular = S_ISREG(st.st_mode);
+  const std::size_t size = regular ? static_cast<std::size_t>(st.st_size) : 0;
   ReadFileOutcome outcome;
+  const unsigned ways = std::min(usableProcessors(), 16u);
+  if (regular && size >= (std::size_t{64} << 20) && ways > 1)
+    outcome = readInRanges(fd, size, ways, data);
   // One byte more than a regular file's size, so that the read that finds the end needs no
   // growth; a file that grows meanwhile, or a pipe, doubles the buffer as needed.
-  std::size_t want =
-      S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 20;
-  const unsigned ways = std::min(usableProcessors(), 16u);
-  if (S_ISREG(st.st_mode) && st.st_size >= (off_t{64} << 20) && ways > 1) {
-    if (!reserve(data, want))
-      outcome = {"read", ENOMEM};
-    else
-      outcome = readRanges(fd, static_cast<std::size_t>(st.st_size), ways, data);
-    want = data.Capacity * 2;
-  }
-  while (!outcome.step) {
-    if (data.Size == data.Capacity && !reserve(data, want)) {
-      outcome = {"read", ENOMEM};
-      break;
-    }
-    const ssize_t n = ::read(fd, data.Bytes + data.Size, data.Capacity - data.Size);
-    if (n == 0)
-      break;
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      outcome = {"read", errno};
-      break;
-    }
-    data.Size += static_cast<std::size_t>(n);
-    want = data.Capacity * 2;
-  }
+  if (!outcome.step)
+    outcome = readToEnd(fd, regular ? size + 1 : std::size_t{1} << 20, data);
   ::close(fd);
   return outcome;
 }
@@ -228,16 +259,7 @@ int createFile(const char* path, SystemFile& file) {
 }
 
 int writeFile(SystemFile file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(static_cast<int>(file.Handle), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
+  return writeAll(static_cast<int>(file.Handle), bytes);
 }
 
 int closeFile(SystemFile& file) {
@@ -265,6 +287,11 @@ std::string localTimestamp() {
 // POSIX streams have no text mode.
 void setBinaryStandardStreams() {}
 
+// A terminal takes UTF-8 as it is.
+int writeStandardOutput(std::string_view text) { return writeAll(STDOUT_FILENO, text); }
+
+int writeStandardError(std::string_view text) { return writeAll(STDERR_FILENO, text); }
+
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 unsigned standardErrorColumns() {
@@ -286,9 +313,19 @@ int currentDirectory(std::string& path) {
   }
 }
 
-int flushStandardOutput() {
-  errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    return errno != 0 ? errno : EIO;
-  return 0;
+std::string conversionAdvice(std::string_view encoding) {
+  return "iconv -f " + std::string(encoding) + " -t UTF-8";
+}
+
+ConsoleState consoleState() { return {}; }
+
+void waitForEnter(std::string_view prompt) {
+  writeStandardOutput(prompt);
+  for (char c = 0; c != '\n';) {
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n != 1)
+      break;
+  }
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <fcntl.h>
 #include <io.h>
 
@@ -222,6 +223,50 @@ void setBinaryStandardStreams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+namespace {
+
+// Writes text to the console behind handle as UTF-16: the console shows the characters
+// whatever its code page, where UTF-8 bytes would be shown in that code page.
+int writeConsole(HANDLE handle, std::string_view text) {
+  const std::u16string units = consoleText(text);
+  const std::wstring wide(units.begin(), units.end());
+  std::size_t done = 0;
+  while (done < wide.size()) {
+    // Old consoles take at most about 64 KiB a call; a surrogate pair is never split.
+    std::size_t ask = std::min<std::size_t>(wide.size() - done, 8192);
+    if (done + ask < wide.size() && wide[done + ask - 1] >= 0xD800 &&
+        wide[done + ask - 1] <= 0xDBFF)
+      --ask;
+    DWORD written = 0;
+    if (!WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(ask), &written, nullptr))
+      return lastError();
+    if (written == 0)
+      return ERROR_WRITE_FAULT;
+    done += written;
+  }
+  return 0;
+}
+
+bool isConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+int writeStandard(DWORD which, std::string_view text) {
+  const HANDLE handle = GetStdHandle(which);
+  if (isConsole(handle))
+    return writeConsole(handle, text);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+    return ERROR_INVALID_HANDLE;
+  return writeFile({reinterpret_cast<std::intptr_t>(handle)}, text);
+}
+
+} // namespace
+
+int writeStandardOutput(std::string_view text) { return writeStandard(STD_OUTPUT_HANDLE, text); }
+
+int writeStandardError(std::string_view text) { return writeStandard(STD_ERROR_HANDLE, text); }
+
 bool standardErrorIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
@@ -250,9 +295,49 @@ int currentDirectory(std::string& path) {
   }
 }
 
-int flushStandardOutput() {
-  _doserrno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    return _doserrno != 0 ? static_cast<int>(_doserrno) : ERROR_WRITE_FAULT;
-  return 0;
+// Notepad is on every Windows and reads UTF-16 with its byte-order mark, and a legacy file in
+// the system's code page, which is what such files are in there; iconv is seldom at hand.
+std::string conversionAdvice(std::string_view) {
+  return "open it in Notepad and save it with File > Save as, Encoding \"UTF-8\"";
+}
+
+ConsoleState consoleState() {
+  ConsoleState console;
+  DWORD processes[4];
+  console.attachedProcesses = GetConsoleProcessList(processes, 4);
+  console.inputIsConsole = isConsole(GetStdHandle(STD_INPUT_HANDLE));
+  // wine bridges its console to the terminal it was started from, with a window that is never
+  // shown; wine's own console windows, like Windows' consoles, are shown. wine is known by the
+  // function its ntdll adds; user32, which tells whether a window is shown, is loaded there
+  // only, so that on Windows the program needs nothing beyond kernel32.
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll && GetProcAddress(ntdll, "wine_get_version")) {
+    using IsWindowVisibleCall = BOOL(WINAPI*)(HWND);
+    const HMODULE user32 = LoadLibraryW(L"user32.dll");
+    const auto isWindowVisible = reinterpret_cast<IsWindowVisibleCall>(
+        reinterpret_cast<void*>(user32 ? GetProcAddress(user32, "IsWindowVisible") : nullptr));
+    const HWND window = GetConsoleWindow();
+    console.hostTerminal = !window || !isWindowVisible || !isWindowVisible(window);
+  }
+  return console;
+}
+
+void waitForEnter(std::string_view prompt) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE output =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (output != INVALID_HANDLE_VALUE) {
+    writeConsole(output, prompt);
+    CloseHandle(output);
+  }
+  // Keys pressed while the term base was read must not answer the question before it is shown.
+  FlushConsoleInputBuffer(input);
+  // The console's line input returns once Enter is pressed.
+  wchar_t line[256];
+  DWORD read = 0;
+  while (ReadConsoleW(input, line, 256, &read, nullptr) && read > 0) {
+    if (std::wmemchr(line, L'\n', read) || std::wmemchr(line, L'\r', read))
+      break;
+  }
 }

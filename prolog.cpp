@@ -1,5 +1,7 @@
 #include "prolog.hpp"
 
+#include "platform.hpp"
+
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -144,9 +146,8 @@ ReadOutcome checkEncoding(std::string_view data, size_t valueAt, std::string_vie
                       ": only the name UTF-8 is read; the bytes need no conversion, only the "
                       "declaration must change, to encoding=\"UTF-8\"");
   return failAt(data, valueAt,
-                "unsupported encoding \"" + shown +
-                    "\": only UTF-8 is read; convert the file (iconv -f " + shown +
-                    " -t UTF-8) and change its declaration to encoding=\"UTF-8\"");
+                "unsupported encoding \"" + shown + "\": only UTF-8 is read; convert the file (" +
+                    conversionAdvice(shown) + ") and change its declaration to encoding=\"UTF-8\"");
 }
 
 // The parts of an XML declaration, in the order they must come.
@@ -315,9 +316,9 @@ ReadOutcome findRoot(std::string_view data, size_t& root, std::vector<std::strin
     return {false, 1, 1, "the file is empty: expected a term base with root element <martif>"};
   if (const char* wide = wideEncoding(data))
     return {false, 1, 1,
-            "the file is " + std::string(wide) +
-                ": only UTF-8 is read; convert the file (iconv -f " + wide +
-                " -t UTF-8) and change its declaration, if any, to encoding=\"UTF-8\""};
+            "the file is " + std::string(wide) + ": only UTF-8 is read; convert the file (" +
+                conversionAdvice(wide) +
+                ") and change its declaration, if any, to encoding=\"UTF-8\""};
   size_t i = startsWith(data, 0, "\xEF\xBB\xBF") ? 3 : 0;
   if (isDeclaration(data, i))
     if (ReadOutcome declaration = readDeclaration(data, i, i); !declaration.ok)

@@ -35,7 +35,9 @@ void spit(const fs::path& path, const std::string& bytes) {
 // drop CRs. Sizes around the buffer's growth and the huge page, and one large enough to be
 // read in ranges side by side.
 TEST_F(Platform, ReadsAWholeFileByteForByte) {
-  std::string awkward = std::string("a\r\nb\rc\x1A" "d\0e\n\xFF", 12);
+  std::string awkward = std::string("a\r\nb\rc\x1A"
+                                    "d\0e\n\xFF",
+                                    12);
   std::string big;
   for (size_t i = 0; big.size() < (size_t{5} << 20) + 7; ++i)
     big += awkward + std::to_string(i);
@@ -126,6 +128,63 @@ TEST(PlatformText, TimestampAndWorkingDirectory) {
   std::string cwd;
   ASSERT_EQ(currentDirectory(cwd), 0);
   EXPECT_EQ(cwd, utf8(fs::current_path()));
+}
+
+// A console is written in UTF-16: every well-formed UTF-8 sequence comes out as its character,
+// and each byte that belongs to none as U+FFFD, never a lost or a merged character.
+TEST(PlatformText, ConsoleTextIsTheCharactersOfTheUtf8) {
+  const struct {
+    const char* name;
+    std::string utf8;
+    std::u16string console;
+  } cases[] = {
+      {"ASCII, line ends and the progress line's CR", "a\tb\r\n", u"a\tb\r\n"},
+      {"two- and three-byte characters", "C:\\Users\\Jos\xC3\xA9\\T\xC3\xA9rminos \xE2\x82\xAC",
+       u"C:\\Users\\Jos\u00E9\\T\u00E9rminos \u20AC"},
+      {"outside the first plane: a surrogate pair", "\xF0\x9F\x98\x80!", u"\xD83D\xDE00!"},
+      {"the highest code point", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+      {"a stray continuation byte",
+       "a\x80"
+       "b",
+       u"a\uFFFDb"},
+      {"a sequence cut short by ASCII",
+       "\xE2\x82"
+       "x",
+       u"\uFFFD\uFFFDx"},
+      {"a sequence cut short by the end", "x\xF0\x9F\x98", u"x\uFFFD\uFFFD\uFFFD"},
+      {"an overlong form", "\xC0\xAF\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"a surrogate's encoding", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"past the last code point", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"bytes no sequence begins with", "\xF8\xFF", u"\uFFFD\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(consoleText(c.utf8) == c.console);
+  }
+}
+
+// The window closes with the program only when the console is the program's own: started
+// from a shell, a script or another program, more than one process shares it; with its input
+// redirected, no one can answer; wine's bridge to a terminal outlives the program.
+TEST(PlatformText, WaitsForEnterOnlyInAConsoleWindowOfItsOwn) {
+  const struct {
+    const char* name;
+    ConsoleState console;
+    bool waits;
+  } cases[] = {
+      {"double-clicked in Explorer, or a shortcut", {1, true, false}, true},
+      {"started from cmd or PowerShell", {2, true, false}, false},
+      {"started from a batch file in cmd", {3, true, false}, false},
+      {"input redirected from a file or a pipe", {1, false, false}, false},
+      {"no console at all: CI, a service, POSIX", {0, false, false}, false},
+      {"wine started from a terminal", {1, true, true}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(waitsForEnterAtEnd(c.console), c.waits);
+  }
+  // The tests run from a shell, CI or a terminal: never in a window of their own.
+  EXPECT_FALSE(waitsForEnterAtEnd(consoleState()));
 }
 
 // Where long has 32 bits (Windows), the headers as compiled here must agree with the library

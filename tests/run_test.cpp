@@ -7,6 +7,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <winver.h>
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -78,6 +79,47 @@ int runIn(const fs::path& dir, const std::string& args, const fs::path& out, con
     CloseHandle(h);
   return static_cast<int>(status);
 }
+
+// Runs program in dir with standard input and output on NUL and standard error into a pipe,
+// read as the program writes it: its exit status and all it wrote there.
+Outcome runWithErrorPipe(const fs::path& dir) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, share, &inherit, OPEN_EXISTING, 0, nullptr);
+  const HANDLE o = CreateFileW(L"NUL", GENERIC_WRITE, share, &inherit, OPEN_EXISTING, 0, nullptr);
+  Outcome outcome;
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+    return outcome;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  const fs::path program = fs::path(TBX2GLOSSARY_PATH).make_preferred();
+  std::wstring command = L"\"" + program.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = o;
+  startup.hStdError = writeEnd;
+  PROCESS_INFORMATION process{};
+  DWORD status = DWORD(-1);
+  const bool started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, dir.c_str(), &startup, &process);
+  // The program holds the only writing end now: the pipe ends when it does.
+  CloseHandle(writeEnd);
+  char buffer[4096];
+  for (DWORD n = 0; started && ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0;)
+    outcome.err.append(buffer, n);
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (const HANDLE h : {in, o, readEnd})
+    CloseHandle(h);
+  outcome.status = static_cast<int>(status);
+  return outcome;
+}
 #else
 // Runs program in dir from a shell, with umask 022 and standard input from /dev/null.
 int runIn(const fs::path& dir, const std::string& args, const fs::path& out, const fs::path& err) {
@@ -86,6 +128,7 @@ int runIn(const fs::path& dir, const std::string& args, const fs::path& out, con
   const int raw = std::system(cmd.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
+
 #endif
 
 // Runs the built program the way a person does: in a directory, from a console.
@@ -278,13 +321,20 @@ TEST_F(ProgramRun, ShowsProgressOnATerminalOnly) {
   EXPECT_EQ(onPipe.err, "");
   EXPECT_EQ(fs::file_size(dir / "out.txt"), rowsSize);
 }
+
+Outcome runWithErrorPipe(const fs::path& dir) {
+  int ends[2];
+  if (pipe(ends) != 0)
+    return {};
+  return runWithStandardError(dir, ends[1], ends[0]);
+}
 #endif
 
 // The message for a missing term base in dir, whatever the command line says.
 std::string missingInput(const fs::path& dir) {
   return "open MicrosoftTermCollection.tbx: " + describeError(noSuchFile) +
          " (the term base is read from MicrosoftTermCollection.tbx in the working directory " +
-         fs::canonical(dir).string() +
+         utf8(fs::canonical(dir)) +
          "; a file name given on the command line is not read: copy or rename the term base to "
          "MicrosoftTermCollection.tbx)";
 }
@@ -299,6 +349,19 @@ TEST_F(ProgramRun, AFileNamedOnTheCommandLineIsNotRead) {
     EXPECT_EQ(logMessage(r.err), missingInput(dir)) << r.err;
     EXPECT_FALSE(fs::exists(dir / "out.txt"));
   }
+}
+
+// A message holds the characters of a folder's name as they are: to a pipe (or a file) as
+// UTF-8 bytes, whatever a Windows console's code page would be.
+TEST_F(ProgramRun, MessagesReachAPipeAsUtf8) {
+  const fs::path where = dir / fs::path(u8"T\u00E9rminos de Jos\u00E9 \u20AC \U0001F600");
+  fs::create_directory(where);
+  const Outcome r = runWithErrorPipe(where);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(logMessage(r.err), missingInput(where)) << r.err;
+  EXPECT_NE(r.err.find("T\xC3\xA9rminos de Jos\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80; "),
+            std::string::npos)
+      << r.err;
 }
 
 struct FailureCase {
@@ -407,6 +470,57 @@ TEST_F(ProgramRun, OutTxtHeldOpenElsewhereIsLeftAlone) {
   EXPECT_EQ(slurp(dir / "out.txt"), "keep");
 }
 
+// What Explorer's Properties show and what Windows reads before the program starts: the
+// version resource, with the version of CMakeLists.txt, and the application manifest.
+TEST(ProgramFile, CarriesItsVersionAndManifest) {
+  const std::wstring program = fs::path(TBX2GLOSSARY_PATH).make_preferred().wstring();
+  DWORD ignored = 0;
+  std::vector<char> info(GetFileVersionInfoSizeW(program.c_str(), &ignored));
+  ASSERT_FALSE(info.empty()) << "no version resource";
+  ASSERT_TRUE(
+      GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT size = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
+  const std::string numbers = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                              std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                              std::to_string(HIWORD(fixed->dwFileVersionLS));
+  EXPECT_EQ(numbers, TBX2GLOSSARY_VERSION);
+  EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), 0);
+  EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+  const auto text = [&](const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) ||
+        length == 0)
+      return std::string("<none>");
+    const std::wstring wide(value, length - 1);
+    return std::string(wide.begin(), wide.end()); // ASCII
+  };
+  EXPECT_EQ(text(L"ProductName"), "tbx2glossary");
+  EXPECT_EQ(text(L"ProductVersion"), TBX2GLOSSARY_VERSION);
+  EXPECT_EQ(text(L"FileVersion"), TBX2GLOSSARY_VERSION);
+  EXPECT_EQ(text(L"OriginalFilename"), "tbx2glossary.exe");
+  EXPECT_EQ(text(L"FileDescription"), "convert a TBX term base into a tab-separated glossary");
+  EXPECT_EQ(text(L"LegalCopyright"), "Copyright (c) 2026 the tbx2glossary developers; MIT License");
+
+  const HMODULE image = LoadLibraryExW(program.c_str(), nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr);
+  const HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr) << "no manifest";
+  const char* bytes = static_cast<const char*>(LockResource(LoadResource(image, found)));
+  const std::string manifest(bytes, SizeofResource(image, found));
+  FreeLibrary(image);
+  for (const char* part :
+       {"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+        "<longPathAware "
+        "xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>",
+        "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"}) // Windows 10 and 11
+    EXPECT_NE(manifest.find(part), std::string::npos) << part << "\n" << manifest;
+}
+
 // A full disk: TBX2GLOSSARY_FULL_DISK names a folder on a small, otherwise empty drive (wine
 // maps a small tmpfs there in CI), which the test fills once the input is on it.
 TEST_F(ProgramRun, FullDiskIsReported) {
@@ -458,6 +572,22 @@ TEST_F(ProgramRun, NothingReadBeforeTheRootKeepsTheGlossary) {
 }
 
 #ifndef _WIN32
+// Standard output that cannot be written is a failure of the run, told at its end; out.txt
+// is written all the same.
+TEST_F(ProgramRun, AFullStandardOutputIsReported) {
+  if (!fs::exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full";
+  fs::copy_file(examples / "MicrosoftTermCollection.tbx", dir / "MicrosoftTermCollection.tbx");
+  const std::string cmd = "cd '" + dir.string() + "' && '" TBX2GLOSSARY_PATH "' >/dev/full 2>'" +
+                          (root / "stderr").string() + "' </dev/null";
+  const int raw = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  const std::string err = slurp(root / "stderr");
+  EXPECT_EQ(logMessage(err.substr(err.rfind('\n', err.size() - 2) + 1)),
+            "write standard output: " + describeError(ENOSPC));
+  EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
+}
+
 // The program on every processor it may run on gives what it gives on one, on a base of a
 // few MiB whose open elements' names run together alike and whose faults stand where pieces
 // begin.

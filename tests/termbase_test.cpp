@@ -1,4 +1,5 @@
 #include "glossary.hpp"
+#include "platform.hpp"
 #include "reading.hpp"
 #include "same_reading.hpp"
 
@@ -177,13 +178,21 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
   const std::string openTerm = "<termEntry><langSet><ntig><termGrp><term>";
   const std::string shortened =
       "mismatched end tag </martif>: expected </" + std::string(59, 'n') + "...>";
+  // How to convert a file is told in the system's own way (iconv, or Notepad on Windows).
+  const std::string latin1 = "unsupported encoding \"ISO-8859-1\": only UTF-8 is read; convert "
+                             "the file (" +
+                             conversionAdvice("ISO-8859-1") +
+                             ") and change its declaration to encoding=\"UTF-8\"";
+  const std::string utf16 = "the file is UTF-16: only UTF-8 is read; convert the file (" +
+                            conversionAdvice("UTF-16") +
+                            ") and change its declaration, if any, to encoding=\"UTF-8\"";
+  const std::string utf32 =
+      "the file is UTF-32: only UTF-8 is read; convert the file (" + conversionAdvice("UTF-32");
   const FailureCase cases[] = {
       {"empty buffer", "", "", 1, 1, "the file is empty"},
       {"only a prolog", "<?xml version=\"1.0\"?>\n<!-- c -->\n", "", 3, 1, "no root element"},
       {"encoding other than UTF-8", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + four, "", 1,
-       31,
-       "unsupported encoding \"ISO-8859-1\": only UTF-8 is read; convert the file (iconv -f "
-       "ISO-8859-1 -t UTF-8) and change its declaration to encoding=\"UTF-8\""},
+       31, latin1.c_str()},
       {"a wide encoding declared in a file whose bytes are not",
        "<?xml version=\"1.0\" encoding=\"utf-16\"?><martif/>", "", 1, 31,
        "the declaration names encoding \"utf-16\", but the file's bytes are not utf-16: if the "
@@ -195,10 +204,9 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
       {"UTF-16 without byte-order mark", std::string("<\0?\0x\0", 6), "", 1, 1,
        "the file is UTF-16"},
       {"UTF-16 without byte-order mark, a line break first", std::string("\0\n\0<\0m", 6), "", 1, 1,
-       "the file is UTF-16: only UTF-8 is read; convert the file (iconv -f UTF-16 -t UTF-8) and "
-       "change its declaration, if any, to encoding=\"UTF-8\""},
+       utf16.c_str()},
       {"UTF-32 with byte-order mark", std::string("\xFF\xFE\0\0<\0\0\0", 8), "", 1, 1,
-       "the file is UTF-32: only UTF-8 is read; convert the file (iconv -f UTF-32 -t UTF-8)"},
+       utf32.c_str()},
       {"UTF-32 without byte-order mark, little-endian", std::string(" \0\0\0<\0\0\0?\0\0\0", 12),
        "", 1, 1, "the file is UTF-32"},
       {"UTF-32 without byte-order mark", std::string("\0\0\0<\0\0\0m", 8), "", 1, 1,
