@@ -578,10 +578,7 @@ TEST_F(ProgramRun, AFullStandardOutputIsReported) {
   if (!fs::exists("/dev/full"))
     GTEST_SKIP() << "no /dev/full";
   fs::copy_file(examples / "MicrosoftTermCollection.tbx", dir / "MicrosoftTermCollection.tbx");
-  const std::string cmd = "cd '" + dir.string() + "' && '" TBX2GLOSSARY_PATH "' >/dev/full 2>'" +
-                          (root / "stderr").string() + "' </dev/null";
-  const int raw = std::system(cmd.c_str());
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  EXPECT_EQ(runIn(dir, "", "/dev/full", root / "stderr"), 1);
   const std::string err = slurp(root / "stderr");
   EXPECT_EQ(logMessage(err.substr(err.rfind('\n', err.size() - 2) + 1)),
             "write standard output: " + describeError(ENOSPC));
