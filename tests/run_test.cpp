@@ -47,77 +47,76 @@ struct Outcome {
 };
 
 #ifdef _WIN32
-// Runs program in dir with standard input from NUL and standard output and error into files,
-// as a console would; the exit code, or -1 when it could not be started.
-int runIn(const fs::path& dir, const std::string& args, const fs::path& out, const fs::path& err) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, share, &inherit, OPEN_EXISTING, 0, nullptr);
-  const HANDLE o =
-      CreateFileW(out.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
-  const HANDLE e =
-      CreateFileW(err.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
+// Starts the program in dir with args (ASCII) and the given standard handles; false when it
+// could not be started.
+bool startProgram(const fs::path& dir, const std::string& args, HANDLE in, HANDLE out, HANDLE err,
+                  PROCESS_INFORMATION& process) {
   const fs::path program = fs::path(TBX2GLOSSARY_PATH).make_preferred();
   std::wstring command =
-      L"\"" + program.wstring() + L"\" " + std::wstring(args.begin(), args.end()); // ASCII
+      L"\"" + program.wstring() + L"\" " + std::wstring(args.begin(), args.end());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
-  startup.hStdOutput = o;
-  startup.hStdError = e;
-  PROCESS_INFORMATION process{};
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  return CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        dir.c_str(), &startup, &process);
+}
+
+// Waits for a started program to end: its exit code.
+int exitCodeOf(PROCESS_INFORMATION& process) {
   DWORD status = DWORD(-1);
-  if (CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     dir.c_str(), &startup, &process)) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(status);
+}
+
+SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE openNul(DWORD access) {
+  return CreateFileW(L"NUL", access, share, &inherit, OPEN_EXISTING, 0, nullptr);
+}
+
+// Runs program in dir with standard input from NUL and standard output and error into files,
+// as a console would; the exit code, or -1 when it could not be started.
+int runIn(const fs::path& dir, const std::string& args, const fs::path& out, const fs::path& err) {
+  const HANDLE in = openNul(GENERIC_READ);
+  const HANDLE o =
+      CreateFileW(out.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
+  const HANDLE e =
+      CreateFileW(err.c_str(), GENERIC_WRITE, share, &inherit, CREATE_ALWAYS, 0, nullptr);
+  PROCESS_INFORMATION process{};
+  const int status = startProgram(dir, args, in, o, e, process) ? exitCodeOf(process) : -1;
   for (const HANDLE h : {in, o, e})
     CloseHandle(h);
-  return static_cast<int>(status);
+  return status;
 }
 
 // Runs program in dir with standard input and output on NUL and standard error into a pipe,
 // read as the program writes it: its exit status and all it wrote there.
 Outcome runWithErrorPipe(const fs::path& dir) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, share, &inherit, OPEN_EXISTING, 0, nullptr);
-  const HANDLE o = CreateFileW(L"NUL", GENERIC_WRITE, share, &inherit, OPEN_EXISTING, 0, nullptr);
   Outcome outcome;
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
     return outcome;
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  const fs::path program = fs::path(TBX2GLOSSARY_PATH).make_preferred();
-  std::wstring command = L"\"" + program.wstring() + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = o;
-  startup.hStdError = writeEnd;
+  const HANDLE in = openNul(GENERIC_READ);
+  const HANDLE o = openNul(GENERIC_WRITE);
   PROCESS_INFORMATION process{};
-  DWORD status = DWORD(-1);
-  const bool started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, dir.c_str(), &startup, &process);
+  const bool started = startProgram(dir, "", in, o, writeEnd, process);
   // The program holds the only writing end now: the pipe ends when it does.
   CloseHandle(writeEnd);
   char buffer[4096];
   for (DWORD n = 0; started && ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0;)
     outcome.err.append(buffer, n);
-  if (started) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
+  if (started)
+    outcome.status = exitCodeOf(process);
   for (const HANDLE h : {in, o, readEnd})
     CloseHandle(h);
-  outcome.status = static_cast<int>(status);
   return outcome;
 }
 #else
