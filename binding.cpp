@@ -5,43 +5,24 @@
 
 namespace {
 
-void stop(Binding& b) {
-  b.stopped = true;
-  XML_StopParser(b.parser, XML_FALSE);
-}
+void stop(Binding& b) { b.stopped = true; }
+
+Position currentPosition(const Binding& b) { return b.where(b.reader); }
 
 void fail(Binding& b, std::string message) {
-  const XML_Size line = XML_GetCurrentLineNumber(b.parser);
-  const XML_Size column = XML_GetCurrentColumnNumber(b.parser);
-  b.failure = ReadOutcome{false, line, column + 1, std::move(message)};
+  const Position at = currentPosition(b);
+  b.failure = ReadOutcome{false, at.line, at.column, std::move(message)};
   stop(b);
 }
 
-void failOutOfMemory(Binding& b) {
-  b.failure = outOfMemory();
-  stop(b);
-}
+using Attributes = std::span<const Attribute>;
 
-Position currentPosition(XML_Parser parser) {
-  return {XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1};
-}
-
-// The offset in the document of the current event; negative in the start tags given to a
-// piece's parser before the document's bytes.
-std::int64_t currentOffset(const Binding& b) {
-  return (b.watch ? b.watch->base : 0) + XML_GetCurrentByteIndex(b.parser);
-}
-
-const XML_Char* attribute(const XML_Char** atts, std::string_view name) {
-  for (; *atts; atts += 2)
-    if (name == atts[0])
-      return atts[1];
-  return nullptr;
-}
-
-void setAttribute(std::string& field, const XML_Char** atts, std::string_view name) {
-  if (const XML_Char* value = attribute(atts, name))
-    field = value;
+void setAttribute(std::string& field, Attributes atts, std::string_view name) {
+  for (const Attribute& a : atts)
+    if (a.name == name) {
+      field = a.value;
+      return;
+    }
 }
 
 void enterField(Binding& b, std::string& field, Place parent) {
@@ -55,7 +36,7 @@ void enterField(Binding& b, std::string& field, Place parent) {
 // Each start* function binds a child element of the place it is named for and returns true,
 // or returns false for an element that binds to nothing there.
 
-bool startRoot(Binding& b, const XML_Char* name, std::string_view local, const XML_Char** atts) {
+bool startRoot(Binding& b, std::string_view name, std::string_view local, Attributes atts) {
   if (local != "martif" && !b.anyRoot) {
     fail(b, wrongRoot(name));
     return true;
@@ -96,8 +77,8 @@ bool startInText(Binding& b, std::string_view local) {
 // line less the line ends between the two. Asked only for the first entry of a kind, which
 // spares the parser counting lines entry by entry.
 std::uint64_t entryLine(Binding& b) {
-  countOpenEntryLines(b, static_cast<size_t>(currentOffset(b)));
-  return XML_GetCurrentLineNumber(b.parser) - b.entryLineEnds;
+  countOpenEntryLines(b, static_cast<size_t>(b.at));
+  return currentPosition(b).line - b.entryLineEnds;
 }
 
 // True when the parser has come to a split point it watches for, with the elements open
@@ -105,12 +86,12 @@ std::uint64_t entryLine(Binding& b) {
 bool reachesSplit(Binding& b) {
   SplitWatch& w = *b.watch;
   const std::vector<size_t>& points = *w.points;
-  if (w.next == points.size() || static_cast<std::int64_t>(points[w.next]) != currentOffset(b) ||
+  if (w.next == points.size() || static_cast<std::int64_t>(points[w.next]) != b.at ||
       b.open != *w.context)
     return false;
   w.reachedAt = w.next;
   w.reached = true;
-  w.where = currentPosition(b.parser);
+  w.where = currentPosition(b);
   stop(b);
   return true;
 }
@@ -120,13 +101,13 @@ bool reachesFirst(Binding& b) {
   FirstEntry& first = *b.first;
   first.open = b.open; // may run out of memory: found only once it is whole
   first.found = true;
-  first.offset = static_cast<size_t>(XML_GetCurrentByteIndex(b.parser));
-  first.where = currentPosition(b.parser);
+  first.offset = static_cast<size_t>(b.at);
+  first.where = currentPosition(b);
   stop(b);
   return true;
 }
 
-bool startInBody(Binding& b, std::string_view local, const XML_Char** atts) {
+bool startInBody(Binding& b, std::string_view local, Attributes atts) {
   if (local != "termEntry")
     return false;
   if ((b.watch && reachesSplit(b)) || (b.first && reachesFirst(b)))
@@ -136,7 +117,7 @@ bool startInBody(Binding& b, std::string_view local, const XML_Char** atts) {
   entry.XMLName.Local = "termEntry";
   setAttribute(entry.Id, atts, "id");
   b.place = Place::TermEntry;
-  b.entryAt = b.entryCounted = static_cast<size_t>(currentOffset(b));
+  b.entryAt = b.entryCounted = static_cast<size_t>(b.at);
   b.entryLineEnds = 0;
   b.entryTigSets = 0;
   return true;
@@ -146,7 +127,7 @@ TermEntry& currentEntry(Binding& b) { return b.martif->MartifText.MartifBody.Ter
 
 LangSet& currentLangSet(Binding& b) { return currentEntry(b).LangSets.back(); }
 
-bool startInEntry(Binding& b, std::string_view local, const XML_Char** atts) {
+bool startInEntry(Binding& b, std::string_view local, Attributes atts) {
   if (local != "langSet")
     return false;
   std::vector<LangSet>& sets = currentEntry(b).LangSets;
@@ -204,7 +185,7 @@ bool startInTermGrp(Binding& b, std::string_view local) {
   return true;
 }
 
-bool startElement(Binding& b, const XML_Char* name, const XML_Char** atts) {
+bool bindStart(Binding& b, std::string_view name, Attributes atts) {
   const std::string_view local = localName(name);
   switch (b.place) {
   case Place::Root:
@@ -236,19 +217,20 @@ bool cancelled(const Binding& b) {
   return b.watch && b.watch->cancelled && b.watch->cancelled->load(std::memory_order_relaxed);
 }
 
-void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** atts) {
-  Binding& b = *static_cast<Binding*>(userData);
-  // expat reports the end of an empty-element tag even when its start stopped the parser.
+} // namespace
+
+void startElement(Binding& b, std::string_view name, Attributes atts, std::int64_t offset) {
   if (b.stopped)
     return;
+  b.at = offset;
   if (cancelled(b))
     return fail(b, "cancelled");
-  if (b.watch && !passPoints(*b.watch, currentOffset(b)))
+  if (b.watch && !passPoints(*b.watch, offset))
     return fail(b, "cancelled");
   try {
     if (b.skip != 0)
       ++b.skip;
-    else if (!startElement(b, name, atts))
+    else if (!bindStart(b, name, atts))
       b.skip = 1;
     if (!b.stopped)
       pushOpen(b.open, name);
@@ -257,10 +239,10 @@ void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** atts
   }
 }
 
-void XMLCALL onEnd(void* userData, const XML_Char*) {
-  Binding& b = *static_cast<Binding*>(userData);
+void endElement(Binding& b, std::int64_t offset) {
   if (b.stopped)
     return;
+  b.at = offset;
   popOpen(b.open);
   if (b.skip != 0) {
     --b.skip;
@@ -304,23 +286,20 @@ void XMLCALL onEnd(void* userData, const XML_Char*) {
   }
 }
 
-void XMLCALL onText(void* userData, const XML_Char* s, int len) {
-  Binding& b = *static_cast<Binding*>(userData);
+void characterData(Binding& b, std::string_view text) {
   if (b.stopped)
     return;
   if (cancelled(b))
     return fail(b, "cancelled");
-  // expat may hand one text node over in several calls: append, never assign.
+  // A reader may tell one text in several parts: append, never assign.
   if (b.field && b.skip == 0) {
     try {
-      b.field->append(s, static_cast<size_t>(len));
+      b.field->append(text);
     } catch (const std::bad_alloc&) {
       failOutOfMemory(b);
     }
   }
 }
-
-} // namespace
 
 void pushOpen(OpenElements& open, std::string_view name) {
   open.names += name;
@@ -349,11 +328,9 @@ bool passPoints(SplitWatch& watch, std::int64_t offset) {
   return true;
 }
 
-void bindHandlers(XML_Parser parser, Binding& binding) {
-  binding.parser = parser;
-  XML_SetUserData(parser, &binding);
-  XML_SetElementHandler(parser, onStart, onEnd);
-  XML_SetCharacterDataHandler(parser, onText);
+void failOutOfMemory(Binding& b) {
+  b.failure = outOfMemory();
+  b.stopped = true;
 }
 
 void countOpenEntryLines(Binding& b, size_t upTo) {

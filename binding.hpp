@@ -4,11 +4,10 @@
 #include "failures.hpp"
 #include "termbase.hpp"
 
-#include <expat.h>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,10 +70,18 @@ struct FirstEntry {
   OpenElements open; // the elements open around it
 };
 
-// What the handlers of one parser know while they fill a Martif.
+// What the binding knows while a reader fills a Martif from one stretch of the document: the
+// reader tells it of elements and text in document order, by the functions below, and the
+// binding turns them into records. It does not know which reader drives it.
 struct Binding {
-  XML_Parser parser = nullptr;
   Martif* martif = nullptr;
+  // Where the event being told stands, as the reader driving the binding counts: asked only
+  // for a message, a split point, and the first entry of a kind.
+  Position (*where)(const void* reader) = nullptr;
+  const void* reader = nullptr;
+  // The offset in the document of the event being told; negative in the start tags given to a
+  // piece's reader before the document's bytes.
+  std::int64_t at = 0;
   Place place = Place::Root;
   // While place is Field: the string being filled, and the place to return to.
   std::string* field = nullptr;
@@ -82,8 +89,8 @@ struct Binding {
   // Depth inside elements that bind to nothing; everything in them is passed over.
   std::uint64_t skip = 0;
   bool inEntry = false;
-  // The parser was stopped (at a failure, the root's end tag or a split point): no later
-  // event changes anything.
+  // Reading stopped (at a failure, the root's end tag or a split point): the reader is to
+  // read no further, and no later event changes anything.
   bool stopped = false;
   // Not ok once reading failed in a handler.
   ReadOutcome failure;
@@ -111,8 +118,24 @@ struct Binding {
   TigSets entryTigSets = 0;
 };
 
-// Makes parser report to binding's handlers.
-void bindHandlers(XML_Parser parser, Binding& binding);
+// An attribute of a start tag, its value as XML gives it to an application (references
+// replaced, white space normalized).
+struct Attribute {
+  std::string_view name;
+  std::string_view value;
+};
+
+// The events a reader tells: a start tag (an empty-element tag is a start and an end), the
+// end tag of the innermost open element, and character data (one text may come in several
+// parts). offset is that of the tag's '<' in the document; the reader stops once
+// binding.stopped is set.
+void startElement(Binding& binding, std::string_view name, std::span<const Attribute> attributes,
+                  std::int64_t offset);
+void endElement(Binding& binding, std::int64_t offset);
+void characterData(Binding& binding, std::string_view text);
+
+// Reading failed for want of memory.
+void failOutOfMemory(Binding& binding);
 
 // Counts the line ends of binding's open entry, if any, before offset upTo of the document:
 // the input there is about to be given back, and the line of the entry's start tag may be

@@ -156,7 +156,7 @@ void readPiece(Pieces& pieces, size_t i, const ReadSettings& settings) {
   const std::string_view text = pieces.doc.substr(begin);
   const std::vector<TermEntry>& entries = piece.martif.MartifText.MartifBody.TermEntries;
   try {
-    piece.outcome = parseStretch(b, pieces.lead, text, text, true, [&](size_t n) {
+    piece.outcome = readStretch(b, pieces.lead, text, text, true, settings, [&](size_t n) {
       if (settings.allocated && !entries.empty() && !entries.back().LangSets.empty())
         settings.allocated(entries.back().LangSets.data());
       // The open entry's line ends are counted before its input may be given back.
@@ -240,11 +240,11 @@ struct Head {
   FirstEntry first;
 };
 
-bool readHead(std::string_view doc, size_t limit, Head& head) {
+bool readHead(std::string_view doc, size_t limit, Head& head, const ReadSettings& settings) {
   Binding b;
   b.martif = &head.martif;
   b.first = &head.first;
-  parseStretch(b, "", doc.substr(0, limit), doc, false);
+  readStretch(b, "", doc.substr(0, limit), doc, false, settings);
   return head.first.found;
 }
 
@@ -339,11 +339,11 @@ ReadOutcome joinPieces(Pieces& pieces, Position start, Martif& martif,
 bool readInPieces(std::string_view data, size_t root, const std::vector<std::string>& declared,
                   Martif& martif, const ReadSettings& settings, ReadOutcome& outcome) {
   const std::string_view doc = data.substr(root);
-  if (settings.threads < 2 || doc.size() < 2 * settings.pieceSize)
+  if (settings.threads < 1 || doc.size() < 2 * settings.pieceSize)
     return false;
   // A header larger than a piece (or than 1 MiB) is read in one pass with the rest.
   Head head;
-  if (!readHead(doc, std::max(settings.pieceSize, size_t{1} << 20), head))
+  if (!readHead(doc, std::max(settings.pieceSize, size_t{1} << 20), head, settings))
     return false;
 
   // Where no second split point is found, one pass reads as fast and gives back the input's

@@ -5,13 +5,27 @@
 
 #include "entry_facts.hpp"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
 // Told, as reading goes on, of the part of the input that has been read and will not be
 // looked at again: the caller may release its memory. Called on the calling thread only.
 using ParsedInput = std::function<void(std::string_view parsed)>;
+
+// Which reader reads the stretches of the document: the reader of our own, with expat where
+// ours is not sure (what the program does), or one of them alone, for tests and benchmarks.
+// Alone, the reader of our own fails a stretch it is not sure of with the message "not sure".
+enum class Reader : unsigned char { OwnThenExpat, ExpatOnly, OwnOnly };
+
+// The bytes of the document each reader read to the end of a stretch: the share the reader of
+// our own takes.
+struct ReaderShare {
+  std::atomic<std::uint64_t> own{0};
+  std::atomic<std::uint64_t> expat{0};
+};
 
 struct ReadSettings {
   // Threads that read pieces of the document side by side; 1 reads it in one pass.
@@ -24,4 +38,9 @@ struct ReadSettings {
   std::function<void(const void* recent)> allocated;
   // When given, gets the facts of the entries read, for the warnings after the rows.
   EntryFacts* facts = nullptr;
+  Reader reader = Reader::OwnThenExpat;
+  // The reader of our own scans bytes one by one, as on a processor without vectors.
+  bool plainScan = false;
+  // When given, counts the bytes each reader read.
+  ReaderShare* share = nullptr;
 };

@@ -16,7 +16,7 @@ namespace {
 // parser from there to the end.
 ReadOutcome readInOnePass(std::string_view data, size_t root,
                           const std::vector<std::string>& declared, Martif& martif, bool anyRoot,
-                          const ParsedInput& parsed, EntryFacts* facts) {
+                          const ReadSettings& settings) {
   const std::string_view doc = data.substr(root);
   // Found now: once parsed, the input before the failure may be gone.
   const Position start = positionAt(data, root);
@@ -25,10 +25,10 @@ ReadOutcome readInOnePass(std::string_view data, size_t root,
   b.anyRoot = anyRoot;
   b.declared = &declared;
   b.doc = doc;
-  ReadOutcome outcome = parseStretch(b, "", doc, doc, true, [&](size_t n) {
+  ReadOutcome outcome = readStretch(b, "", doc, doc, true, settings, [&](size_t n) {
     countOpenEntryLines(b, n);
-    if (parsed)
-      parsed(data.substr(0, root + n));
+    if (settings.parsed)
+      settings.parsed(data.substr(0, root + n));
     return true;
   });
   if (!outcome.ok && !outcome.outOfMemory) {
@@ -37,8 +37,8 @@ ReadOutcome readInOnePass(std::string_view data, size_t root,
     outcome.column = at.column;
   }
   outcome.rootRead = b.rootRead;
-  if (facts)
-    addFacts(*facts, b.facts, start.line);
+  if (settings.facts)
+    addFacts(*settings.facts, b.facts, start.line);
   return outcome;
 }
 
@@ -51,7 +51,7 @@ ReadOutcome readDocument(std::string_view data, Martif& martif, bool anyRoot,
   ReadOutcome outcome;
   if (!anyRoot && readInPieces(data, root, declared, martif, settings, outcome))
     return outcome;
-  return readInOnePass(data, root, declared, martif, anyRoot, settings.parsed, settings.facts);
+  return readInOnePass(data, root, declared, martif, anyRoot, settings);
 }
 
 ReadOutcome read(std::string_view data, Martif& martif, bool anyRoot,
@@ -68,9 +68,9 @@ ReadOutcome read(std::string_view data, Martif& martif, bool anyRoot,
 ReadSettings settingsFor(size_t size, unsigned processors) {
   ReadSettings settings;
   constexpr size_t mib = size_t{1} << 20;
-  if (size < 4 * mib || processors < 2)
+  if (size < 4 * mib)
     return settings;
-  settings.threads = processors;
+  settings.threads = std::max(processors, 1u);
   // Many pieces a thread, so that one slow piece leaves the others work, and small enough
   // that the input's pages behind the reading go back to the system soon.
   settings.pieceSize = std::clamp(size / (size_t{32} * settings.threads), mib, 16 * mib);
@@ -81,6 +81,6 @@ ReadOutcome readMartif(std::string_view data, Martif& martif, const ReadSettings
   return read(data, martif, false, settings);
 }
 
-ReadOutcome readAnyRoot(std::string_view data, Martif& martif) {
-  return read(data, martif, true, {});
+ReadOutcome readAnyRoot(std::string_view data, Martif& martif, const ReadSettings& settings) {
+  return read(data, martif, true, settings);
 }

@@ -8,7 +8,8 @@
 #include <string_view>
 
 // The settings for a document of size bytes on a machine with processors to run on: a thread
-// each, but one thread for a document too small to be worth splitting.
+// each, in pieces (on one processor too, so that the input behind the reading goes back to the
+// system as it goes), but in one pass for a document too small to be worth splitting.
 ReadSettings settingsFor(size_t size, unsigned processors);
 
 // Reads the term base document in data into martif, which must be empty. On failure martif
@@ -18,4 +19,4 @@ ReadOutcome readMartif(std::string_view data, Martif& martif, const ReadSettings
 
 // readMartif, but takes a root element of any name in place of <martif>: the XML conformance
 // test runs documents of other types through the same reading.
-ReadOutcome readAnyRoot(std::string_view data, Martif& martif);
+ReadOutcome readAnyRoot(std::string_view data, Martif& martif, const ReadSettings& settings = {});

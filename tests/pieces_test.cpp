@@ -142,6 +142,9 @@ TEST(Pieces, FirstLinesFoundBeforeTheInputIsGivenBack) {
   EntryFacts facts;
   ReadSettings settings;
   settings.facts = &facts;
+  // expat gives back the input behind it as it reads a stretch; the reader of our own, only
+  // once it has finished one.
+  settings.reader = Reader::ExpatOnly;
   size_t givenBack = 0;
   settings.parsed = [&](std::string_view parsed) {
     // What is given back is gone: blank it.

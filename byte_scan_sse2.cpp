@@ -1,0 +1,57 @@
+#include "byte_scan.hpp"
+
+// SSE2, which every x86-64 processor has: 16 bytes a step.
+#include <emmintrin.h>
+
+#include <bit>
+
+namespace {
+
+constexpr size_t width = 16;
+
+__m128i load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+unsigned bits(__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); }
+
+size_t find(const char* p, size_t n, const Stops& s) {
+  const __m128i a = _mm_set1_epi8(s.a), b = _mm_set1_epi8(s.b), c = _mm_set1_epi8(s.c),
+                d = _mm_set1_epi8(s.d);
+  const __m128i space = _mm_set1_epi8(0x20), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n');
+  // Bytes below 0x20 and, compared as signed, every byte from 0x80 on.
+  const __m128i keep = s.tabAndLf ? _mm_set1_epi8(0) : _mm_set1_epi8(-1);
+  size_t i = 0;
+  for (; i + width <= n; i += width) {
+    const __m128i v = load(p + i);
+    const __m128i white =
+        _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), keep);
+    const __m128i odd = _mm_andnot_si128(white, _mm_cmplt_epi8(v, space));
+    const __m128i named = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
+    if (const unsigned found = bits(_mm_or_si128(odd, named)))
+      return i + static_cast<size_t>(std::countr_zero(found));
+  }
+  return i + plainScan().find(p + i, n - i, s);
+}
+
+std::uint64_t lineEnds(const char* p, size_t n) {
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  std::uint64_t ends = 0;
+  size_t i = 0;
+  // Each LF and each CR, less the CRs an LF follows: the next byte is read too.
+  for (; i + width < n; i += width) {
+    const __m128i v = load(p + i), next = load(p + i + 1);
+    const __m128i crs = _mm_cmpeq_epi8(v, cr);
+    ends +=
+        static_cast<unsigned>(std::popcount(bits(_mm_cmpeq_epi8(v, lf)))) +
+        static_cast<unsigned>(std::popcount(bits(crs))) -
+        static_cast<unsigned>(std::popcount(bits(_mm_and_si128(crs, _mm_cmpeq_epi8(next, lf)))));
+  }
+  return ends + plainScan().lineEnds(p + i, n - i);
+}
+
+} // namespace
+
+const ByteScan& vectorScan() {
+  static constexpr ByteScan scan{find, lineEnds};
+  return scan;
+}
