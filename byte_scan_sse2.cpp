@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 
 #include <bit>
+#include <cstdint>
 
 namespace {
 
@@ -33,18 +34,28 @@ size_t find(const char* p, size_t n, const Stops& s) {
   return i + plainScan().find(p + i, n - i, s);
 }
 
+// The bytes of counts (each 0 to 255) added up.
+std::uint64_t total(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+
 std::uint64_t lineEnds(const char* p, size_t n) {
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
   std::uint64_t ends = 0;
   size_t i = 0;
-  // Each LF and each CR, less the CRs an LF follows: the next byte is read too.
-  for (; i + width < n; i += width) {
-    const __m128i v = load(p + i), next = load(p + i + 1);
-    const __m128i crs = _mm_cmpeq_epi8(v, cr);
-    ends +=
-        static_cast<unsigned>(std::popcount(bits(_mm_cmpeq_epi8(v, lf)))) +
-        static_cast<unsigned>(std::popcount(bits(crs))) -
-        static_cast<unsigned>(std::popcount(bits(_mm_and_si128(crs, _mm_cmpeq_epi8(next, lf)))));
+  // Each LF and each CR, less the CRs an LF follows (the next byte is read too), counted in
+  // the bytes of two vectors for up to 255 steps at a time.
+  while (i + width < n) {
+    __m128i more = _mm_setzero_si128(), less = _mm_setzero_si128();
+    for (int step = 0; step < 255 && i + width < n; ++step, i += width) {
+      const __m128i v = load(p + i), next = load(p + i + 1);
+      const __m128i crs = _mm_cmpeq_epi8(v, cr);
+      more = _mm_sub_epi8(more, _mm_or_si128(crs, _mm_cmpeq_epi8(v, lf)));
+      less = _mm_sub_epi8(less, _mm_and_si128(crs, _mm_cmpeq_epi8(next, lf)));
+    }
+    ends += total(more) - total(less);
   }
   return ends + plainScan().lineEnds(p + i, n - i);
 }

@@ -140,6 +140,18 @@ struct Own {
     return b.stopped ? Go::Stop : Go::On;
   }
 
+  // At a CR in text that began at from: CR LF and a lone CR are one LF to the application.
+  Go lineEnd(const char*& from) {
+    static constexpr char lf = '\n';
+    if (emit(from, p) == Go::Stop || emit(&lf, &lf + 1) == Go::Stop)
+      return Go::Stop;
+    ++p;
+    if (p < end && *p == '\n')
+      ++p;
+    from = p;
+    return Go::On;
+  }
+
   // The reference at p ('&'): what it stands for, into out; its length, 0 when not sure.
   size_t reference(char* out) {
     const char* q = p + 1;
@@ -206,13 +218,8 @@ struct Own {
           return Go::Stop;
         from = p;
       } else if (c == '\r') {
-        // CR LF and a lone CR are one LF to the application.
-        if (emit(from, p) == Go::Stop || emit("\n", "\n" + 1) == Go::Stop)
+        if (lineEnd(from) == Go::Stop)
           return Go::Stop;
-        ++p;
-        if (p < end && *p == '\n')
-          ++p;
-        from = p;
       } else {
         return Go::NotSure; // a control character
       }
@@ -431,12 +438,8 @@ struct Own {
         }
         ++p;
       } else if (c == '\r') {
-        if (emit(from, p) == Go::Stop || emit("\n", "\n" + 1) == Go::Stop)
+        if (lineEnd(from) == Go::Stop)
           return Go::Stop;
-        ++p;
-        if (p < end && *p == '\n')
-          ++p;
-        from = p;
       } else if (c >= 0x80) {
         if (character() == Go::NotSure)
           return Go::NotSure;

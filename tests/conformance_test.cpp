@@ -3,6 +3,7 @@
 // XML 1.0 (see the exception table below). The suite is not part of this tree; its folder is
 // taken from the environment variable XMLCONF_DIR, else from the CMake option of that name.
 #include "reading.hpp"
+#include "tree_dump.hpp"
 
 #include <expat.h>
 #include <gtest/gtest.h>
@@ -326,6 +327,9 @@ TEST(Conformance, W3cSuite) {
   ASSERT_FALSE(catalogue.cases.empty()) << "no TEST in " << dir << "/xmlconf.xml";
 
   size_t run = 0, agreed = 0, excepted = 0, disagreed = 0;
+  // By the suite's type of case: those run, those read, and those read by the reader of our
+  // own without expat.
+  std::map<std::string, size_t> ofType, readOf, ownRead;
   std::map<std::string, size_t> notRunBy, exceptedBy;
   for (const Case& c : catalogue.cases) {
     if (const char* why = notRun(c)) {
@@ -333,6 +337,7 @@ TEST(Conformance, W3cSuite) {
       continue;
     }
     ++run;
+    ++ofType[c.type];
     std::string doc;
     if (!readFile(c.path, doc)) {
       ADD_FAILURE() << c.id << ": cannot read " << c.path;
@@ -341,6 +346,21 @@ TEST(Conformance, W3cSuite) {
     Martif martif;
     const ReadOutcome outcome = readAnyRoot(doc, martif);
     const bool suiteReads = c.type != "not-wf";
+    // The reader of our own, alone: where it finishes, it reads as the program does, which
+    // is expat's reading.
+    ReadSettings ownOnly;
+    ownOnly.reader = Reader::OwnOnly;
+    Martif byOwn;
+    const ReadOutcome own = readAnyRoot(doc, byOwn, ownOnly);
+    if (outcome.ok)
+      ++readOf[c.type];
+    if (own.message != "not sure") {
+      ownRead[c.type] += own.ok;
+      if (own.ok != outcome.ok || own.message != outcome.message || !sameTree(byOwn, martif))
+        ADD_FAILURE() << c.id << " (" << c.path << "): the reader of our own "
+                      << (own.ok ? "read it" : "refused it: " + own.message) << ", expat "
+                      << (outcome.ok ? "read it" : "refused it: " + outcome.message);
+    }
     const Facts f = examine(doc);
     const auto row = std::find_if(std::begin(exceptions), std::end(exceptions),
                                   [&](const Exception& e) { return e.applies(c, doc, f); });
@@ -365,6 +385,9 @@ TEST(Conformance, W3cSuite) {
   std::printf("W3C XML conformance: %zu cases run, %zu agreed, %zu excepted, %zu disagreed; "
               "%zu not run\n",
               run, agreed, excepted, disagreed, catalogue.cases.size() - run);
+  for (const auto& [type, n] : ofType)
+    std::printf("  %-7s %4zu run, %4zu read, %4zu of them by the reader of our own alone\n",
+                type.c_str(), n, readOf[type], ownRead[type]);
   for (const auto& [reason, n] : exceptedBy)
     std::printf("  excepted %4zu: %s\n", n, reason.c_str());
   for (const auto& [reason, n] : notRunBy)

@@ -13,8 +13,13 @@
 //    pieces made small, so that small inputs split too), or looks again at input it gave back
 //    as parsed (overwritten as soon as it is);
 //  - on success, the shortest prefix that reads without failure does not end with the root's
-//    end tag, or bytes appended after that tag change the rows or the outcome.
+//    end tag, or bytes appended after that tag change the rows or the outcome;
+//  - the reader of our own, alone, finishes where expat's reading fails, or finishes with
+//    another tree, outcome or facts than expat's, in one pass or in pieces; its plain scans and
+//    its vector scans differ, on the input or in what they read from it; or the program's
+//    reading (ours, then expat where ours is not sure) differs from expat's alone.
 
+#include "byte_scan.hpp"
 #include "glossary.hpp"
 #include "reading.hpp"
 #include "tree_dump.hpp"
@@ -255,12 +260,84 @@ void checkPieces(std::string_view input) {
     }
 }
 
+std::string dumpFacts(const EntryFacts& facts) {
+  std::string out = std::to_string(facts.entries);
+  for (const EntryTally& tally :
+       {facts.termless, facts.termInTig, facts.fewLangSets, facts.splitRow})
+    (out += ' ') += std::to_string(tally.count) + '@' + std::to_string(tally.firstLine);
+  return out;
+}
+
+// The tree, outcome and facts of reading input as settings say.
+std::string readingOf(std::string_view input, ReadSettings settings) {
+  const std::unique_ptr<char[]> copy(new char[input.size()]);
+  if (!input.empty())
+    std::memcpy(copy.get(), input.data(), input.size());
+  Martif martif;
+  EntryFacts facts;
+  settings.facts = &facts;
+  const ReadOutcome outcome =
+      readMartif(std::string_view(copy.get(), input.size()), martif, settings);
+  return dump(outcome) + '\n' + dump(martif) + dumpFacts(facts);
+}
+
+// The plain and the vector scans find the same bytes from every offset of the input's start.
+void checkScans(std::string_view input) {
+  const ByteScan& plain = plainScan();
+  const ByteScan& vector = vectorScan();
+  static constexpr Stops stops[] = {{'<', '&', ']', '\r'},
+                                    {'"', '<', '&', '"', true},
+                                    {'-', '-', '-', '-'},
+                                    {'?', ']', '\r', '?'}};
+  for (size_t from = 0; from < std::min<size_t>(input.size(), 48); ++from) {
+    const char* p = input.data() + from;
+    const size_t n = input.size() - from;
+    for (const Stops& s : stops)
+      require(plain.find(p, n, s) == vector.find(p, n, s), "the scans find other bytes", input);
+    require(plain.lineEnds(p, n) == vector.lineEnds(p, n), "the scans count other line ends",
+            input);
+  }
+}
+
+// The reader of our own finishes only what expat reads, and reads it as expat does.
+void checkReaders(std::string_view input) {
+  ReadSettings expatOnly;
+  expatOnly.reader = Reader::ExpatOnly;
+  const std::string expat = readingOf(input, expatOnly);
+  require(readingOf(input, {}) == expat, "the program's reading differs from expat's", input);
+  // Alone, the reader of our own fails a stretch it is not sure of with "not sure" (at the
+  // stretch's start, once a piece's place is added).
+  const auto unsure = [](const std::string& reading) {
+    const std::string_view told = std::string_view(reading).substr(0, reading.find('\n'));
+    return told.starts_with("failed ") && told.find(" not sure") != std::string_view::npos;
+  };
+  for (const bool plain : {false, true}) {
+    ReadSettings own;
+    own.reader = Reader::OwnOnly;
+    own.plainScan = plain;
+    const std::string ours = readingOf(input, own);
+    require(unsure(ours) || ours == expat,
+            "the reader of our own finishes with another reading than expat's", input);
+    // In pieces, each stretch is ours or not sure.
+    for (const size_t pieceSize : {size_t{1}, size_t{64}}) {
+      own.threads = 2;
+      own.pieceSize = pieceSize;
+      const std::string inPieces = readingOf(input, own);
+      require(unsure(inPieces) || inPieces == expat,
+              "the reader of our own, in pieces, finishes with another reading than expat's",
+              input);
+    }
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(bytes), size);
   const Conversion whole = convert(input);
   checkOutcome(whole, input);
+  checkScans(input);
+  checkReaders(input);
   checkPieces(input);
   const size_t n = whole.rows.size();
   if (n > 0) {

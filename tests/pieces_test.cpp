@@ -51,6 +51,12 @@ std::string base(int count, const std::vector<std::pair<int, std::string>>& insi
 void expectSame(const std::string& doc) {
   Martif one;
   const ReadOutcome outcome = readGuarded(doc, one, {});
+  // The reader of our own, with expat where it is not sure, reads as expat alone does.
+  ReadSettings expatOnly;
+  expatOnly.reader = Reader::ExpatOnly;
+  Martif byExpat;
+  EXPECT_EQ(dump(readGuarded(doc, byExpat, expatOnly)), dump(outcome));
+  EXPECT_EQ(dump(byExpat), dump(one));
   expectSameInPieces(doc, dump(one), outcome);
 }
 
