@@ -134,6 +134,11 @@ void startElement(Binding& binding, std::string_view name, std::span<const Attri
 void endElement(Binding& binding, std::int64_t offset);
 void characterData(Binding& binding, std::string_view text);
 
+// Whether character data told now would be kept: a reader need not tell what would not.
+inline bool takesText(const Binding& binding) {
+  return binding.field && binding.skip == 0 && !binding.stopped;
+}
+
 // Reading failed for want of memory.
 void failOutOfMemory(Binding& binding);
 

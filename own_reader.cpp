@@ -1,5 +1,8 @@
 #include "own_reader.hpp"
 
+#include "byte_scan_plain.hpp"
+#include "vector_scan.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -94,9 +97,8 @@ struct PendingAttribute {
   size_t at = 0;
 };
 
-struct Own {
+template <typename Scan> struct Own {
   Binding& b;
-  const ByteScan& scan;
   std::string_view lead;
   std::string_view text;
   std::int64_t base = 0; // the offset in the document of the lead's first byte
@@ -135,7 +137,7 @@ struct Own {
   }
 
   Go emit(const char* from, const char* to) {
-    if (to > from)
+    if (to > from && takesText(b))
       characterData(b, std::string_view(from, static_cast<size_t>(to - from)));
     return b.stopped ? Go::Stop : Go::On;
   }
@@ -196,7 +198,7 @@ struct Own {
   Go textRun() {
     const char* from = p;
     for (;;) {
-      p += scan.find(p, static_cast<size_t>(end - p), Stops{'<', '&', ']', '\r'});
+      p += Scan::find(p, static_cast<size_t>(end - p), Stops{'<', '&', ']', '\r'});
       if (p == end || *p == '<')
         return emit(from, p);
       const unsigned char c = byte(*p);
@@ -248,7 +250,7 @@ struct Own {
     const char* from = p;
     const char* run = p;
     for (;;) {
-      p += scan.find(p, static_cast<size_t>(end - p), Stops{quote, '<', '&', quote, true});
+      p += Scan::find(p, static_cast<size_t>(end - p), Stops{quote, '<', '&', quote, true});
       if (p == end)
         return Go::NotSure;
       const unsigned char c = byte(*p);
@@ -398,7 +400,7 @@ struct Own {
   Go comment() {
     p += 4;
     for (;;) {
-      p += scan.find(p, static_cast<size_t>(end - p), Stops{'-', '-', '-', '-'});
+      p += Scan::find(p, static_cast<size_t>(end - p), Stops{'-', '-', '-', '-'});
       if (p == end)
         return Go::NotSure;
       const unsigned char c = byte(*p);
@@ -426,7 +428,7 @@ struct Own {
     p += 9;
     const char* from = p;
     for (;;) {
-      p += scan.find(p, static_cast<size_t>(end - p), Stops{']', '\r', ']', ']'});
+      p += Scan::find(p, static_cast<size_t>(end - p), Stops{']', '\r', ']', ']'});
       if (p == end)
         return Go::NotSure;
       const unsigned char c = byte(*p);
@@ -461,7 +463,7 @@ struct Own {
     if (p == end || !isSpace(*p))
       return Go::NotSure;
     for (;;) {
-      p += scan.find(p, static_cast<size_t>(end - p), Stops{'?', '?', '?', '?'});
+      p += Scan::find(p, static_cast<size_t>(end - p), Stops{'?', '?', '?', '?'});
       if (p == end)
         return Go::NotSure;
       const unsigned char c = byte(*p);
@@ -545,8 +547,8 @@ struct Own {
 
 // The position of the event the binding is told of, as expat counts: from the lead's first
 // byte, with lines ended by LF, CR LF and a lone CR, and columns in characters.
-Position where(const void* reader) {
-  Own& own = *const_cast<Own*>(static_cast<const Own*>(reader));
+template <typename Scan> Position where(const void* reader) {
+  Own<Scan>& own = *const_cast<Own<Scan>*>(static_cast<const Own<Scan>*>(reader));
   const size_t index = static_cast<size_t>(own.b.at - own.base);
   if (index < own.known) {
     own.known = 0;
@@ -557,7 +559,7 @@ Position where(const void* reader) {
       return;
     const std::string_view part = buffer.substr(from, to - from);
     Position& pos = own.knownPosition;
-    if (const std::uint64_t ends = own.scan.lineEnds(part.data(), part.size()); ends == 0) {
+    if (const std::uint64_t ends = Scan::lineEnds(part.data(), part.size()); ends == 0) {
       pos.column += characters(part);
     } else {
       pos.line += ends;
@@ -571,17 +573,15 @@ Position where(const void* reader) {
   return own.knownPosition;
 }
 
-} // namespace
-
-OwnReading readOwn(Binding& binding, std::string_view lead, std::string_view text,
-                   const ByteScan& scan, const std::function<bool(size_t)>& tick) {
-  Own own{.b = binding,
-          .scan = scan,
-          .lead = lead,
-          .text = text,
-          .base = binding.watch ? binding.watch->base : 0,
-          .tick = tick};
-  binding.where = where;
+template <typename Scan>
+OwnReading readWith(Binding& binding, std::string_view lead, std::string_view text,
+                    const std::function<bool(size_t)>& tick) {
+  Own<Scan> own{.b = binding,
+                .lead = lead,
+                .text = text,
+                .base = binding.watch ? binding.watch->base : 0,
+                .tick = tick};
+  binding.where = where<Scan>;
   binding.reader = &own;
   OwnReading reading;
   try {
@@ -593,4 +593,12 @@ OwnReading readOwn(Binding& binding, std::string_view lead, std::string_view tex
   binding.where = nullptr;
   binding.reader = nullptr;
   return reading;
+}
+
+} // namespace
+
+OwnReading readOwn(Binding& binding, std::string_view lead, std::string_view text, bool plainScan,
+                   const std::function<bool(size_t)>& tick) {
+  return plainScan ? readWith<PlainScan>(binding, lead, text, tick)
+                   : readWith<VectorScan>(binding, lead, text, tick);
 }

@@ -8,7 +8,6 @@
 // start: its failures, their lines and messages, are expat's alone.
 
 #include "binding.hpp"
-#include "byte_scan.hpp"
 #include "failures.hpp"
 
 #include <cstddef>
@@ -26,7 +25,8 @@ struct OwnReading {
 
 // Reads lead (start tags that put the reader where the stretch begins; not part of the
 // document), then text, to the end of the document. The event offsets and positions given to
-// the binding are those expat's reading would give. tick hears now and then that reading goes
-// on, and says whether to go on.
-OwnReading readOwn(Binding& binding, std::string_view lead, std::string_view text,
-                   const ByteScan& scan, const std::function<bool(size_t)>& tick);
+// the binding are those expat's reading would give. plainScan: scan byte by byte, as on a
+// processor without vectors. tick hears now and then that reading goes on, and says whether
+// to go on.
+OwnReading readOwn(Binding& binding, std::string_view lead, std::string_view text, bool plainScan,
+                   const std::function<bool(size_t)>& tick);

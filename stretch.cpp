@@ -1,6 +1,5 @@
 #include "stretch.hpp"
 
-#include "byte_scan.hpp"
 #include "expat_reader.hpp"
 #include "own_reader.hpp"
 
@@ -25,7 +24,7 @@ ReadOutcome readOwnFirst(Binding& b, std::string_view lead, std::string_view tex
   const Binding before = b;
   const SplitWatch watchBefore = b.watch ? *b.watch : SplitWatch{};
   Martif martifBefore = *b.martif;
-  OwnReading own = readOwn(b, lead, text, settings.plainScan ? plainScan() : vectorScan(), parsed);
+  OwnReading own = readOwn(b, lead, text, settings.plainScan, parsed);
   if (own.finished) {
     if (settings.share)
       settings.share->own += readUpTo(b, lead, own.read);

@@ -1,6 +1,8 @@
-// Thread scaling of the reading alone: the whole term base in memory, read into records with
-// 1, 2 and 4 threads in turns, REPEATS times each. Prints the median wall and CPU seconds
-// of each thread count and its speed-up over one thread.
+// The reading alone, by thread count and reader: the whole term base in memory, read into
+// records with 1, 2 and 4 threads, by the reader of our own with expat where it is not sure
+// (as the program reads) and by expat alone, in turns, REPEATS times each. Prints the median
+// wall and CPU seconds of each, its speed-up over expat alone on one thread, and the share
+// of the bytes the reader of our own read.
 // usage: threads [FILE] [REPEATS]
 #include "platform.hpp"
 #include "reading.hpp"
@@ -14,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
 
 namespace {
 
@@ -44,11 +45,17 @@ int main(int argc, char** argv) {
   // The record heap as the program prepares it.
   reserveRecordHeap(data.Size);
   const unsigned counts[] = {1, 2, 4};
-  std::vector<double> wall[3], cpu[3];
+  const Reader readers[] = {Reader::OwnThenExpat, Reader::ExpatOnly};
+  constexpr int rows = 6;
+  std::vector<double> wall[rows], cpu[rows];
+  double ours[rows] = {};
   for (int r = 0; r < repeats; ++r)
-    for (int k = 0; k < 3; ++k) {
-      ReadSettings settings = settingsFor(data.Size, counts[k]);
+    for (int k = 0; k < rows; ++k) {
+      ReadSettings settings = settingsFor(data.Size, counts[k / 2]);
       settings.allocated = adviseThreadHeap;
+      settings.reader = readers[k % 2];
+      ReaderShare share;
+      settings.share = &share;
       const double cpu0 = cpuSeconds();
       const auto t0 = std::chrono::steady_clock::now();
       Martif martif;
@@ -61,15 +68,21 @@ int main(int argc, char** argv) {
       }
       wall[k].push_back(std::chrono::duration<double>(t1 - t0).count());
       cpu[k].push_back(cpuSeconds() - cpu0);
+      const double read = double(share.own + share.expat);
+      ours[k] = read > 0 ? 100.0 * double(share.own) / read : 0.0;
     }
-  std::printf("input %.1f MB, %d repeats; 1 thread reads in one pass, more in pieces of %.1f MB "
-              "(2 threads) and %.1f MB (4)\n",
-              double(data.Size) / 1e6, repeats, double(settingsFor(data.Size, 2).pieceSize) / 1e6,
+  std::printf("input %.1f MB, %d repeats; in pieces of %.1f MB (1 thread), %.1f MB (2) and %.1f MB "
+              "(4)\n",
+              double(data.Size) / 1e6, repeats, double(settingsFor(data.Size, 1).pieceSize) / 1e6,
+              double(settingsFor(data.Size, 2).pieceSize) / 1e6,
               double(settingsFor(data.Size, 4).pieceSize) / 1e6);
-  std::printf("%8s %9s %8s %7s %9s\n", "threads", "median s", "MB/s", "cpu s", "speed-up");
-  for (int k = 0; k < 3; ++k)
-    std::printf("%8u %9.3f %8.1f %7.3f %9.2f\n", counts[k], median(wall[k]),
+  std::printf("%8s %-14s %9s %8s %7s %9s %7s\n", "threads", "reader", "median s", "MB/s", "cpu s",
+              "speed-up", "ours %");
+  const double expatOnOne = median(wall[1]);
+  for (int k = 0; k < rows; ++k)
+    std::printf("%8u %-14s %9.3f %8.1f %7.3f %9.2f %7.1f\n", counts[k / 2],
+                k % 2 == 0 ? "ours, expat" : "expat alone", median(wall[k]),
                 double(data.Size) / 1e6 / median(wall[k]), median(cpu[k]),
-                median(wall[0]) / median(wall[k]));
+                expatOnOne / median(wall[k]), ours[k]);
   return 0;
 }

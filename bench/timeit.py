@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Time programs on one term base, taking turns each repeat (a, b, c, a, b, c, ...).
 
-usage: timeit.py [--rows-only] MEASURE RUN_DIR REPEATS NAME=PROGRAM...
+usage: timeit.py [--rows-only] [--medians FILE] MEASURE RUN_DIR REPEATS NAME=PROGRAM...
 
 PROGRAM may carry arguments, separated by spaces ("taskset -c 0 ./tbx2glossary").
 
@@ -11,7 +11,9 @@ that child's wall time, CPU time, peak RSS and system calls. Prints per program
 the median time, throughput (MB = 10^6 bytes), median CPU time, highest peak
 RSS and median system call counts; then, for the last program, the medians of
 its per-repeat time ratios to each other program and its peak RSS over the
-input size. Exits 1 if any run fails.
+input size. Exits 1 if any run fails. With --medians, also writes FILE with one
+line per program, its name and median time in seconds ("xsltproc 12.345678"), for
+scripts that compare programs.
 """
 import os
 import shutil
@@ -34,8 +36,14 @@ def run_once(measure, program, run_dir):
 
 def main():
     args = sys.argv[1:]
-    rows_only = args[:1] == ["--rows-only"]
-    args = args[rows_only:]
+    rows_only, medians_file = False, None
+    while args[:1] in (["--rows-only"], ["--medians"]):
+        if args[0] == "--rows-only":
+            rows_only, args = True, args[1:]
+        elif len(args) == 1:
+            sys.exit(__doc__.split("\n\n")[1])
+        else:
+            medians_file, args = args[1], args[2:]
     if len(args) < 4:
         sys.exit(__doc__.split("\n\n")[1])
     measure, run_dir, repeats = args[0], args[1], int(args[2])
@@ -51,6 +59,10 @@ def main():
 
     def median(name, key):
         return statistics.median(r[key] for r in runs[name])
+
+    if medians_file:
+        with open(medians_file, "w") as f:
+            f.writelines(f"{name} {median(name, 's'):.6f}\n" for name, _ in programs)
 
     if not rows_only:
         print(f"input {size / 1e6:.1f} MB, {repeats} repeats")

@@ -19,10 +19,11 @@
 //    its vector scans differ, on the input or in what they read from it; or the program's
 //    reading (ours, then expat where ours is not sure) differs from expat's alone.
 
-#include "byte_scan.hpp"
+#include "byte_scan_plain.hpp"
 #include "glossary.hpp"
 #include "reading.hpp"
 #include "tree_dump.hpp"
+#include "vector_scan.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -283,8 +284,6 @@ std::string readingOf(std::string_view input, ReadSettings settings) {
 
 // The plain and the vector scans find the same bytes from every offset of the input's start.
 void checkScans(std::string_view input) {
-  const ByteScan& plain = plainScan();
-  const ByteScan& vector = vectorScan();
   static constexpr Stops stops[] = {{'<', '&', ']', '\r'},
                                     {'"', '<', '&', '"', true},
                                     {'-', '-', '-', '-'},
@@ -293,9 +292,10 @@ void checkScans(std::string_view input) {
     const char* p = input.data() + from;
     const size_t n = input.size() - from;
     for (const Stops& s : stops)
-      require(plain.find(p, n, s) == vector.find(p, n, s), "the scans find other bytes", input);
-    require(plain.lineEnds(p, n) == vector.lineEnds(p, n), "the scans count other line ends",
-            input);
+      require(PlainScan::find(p, n, s) == VectorScan::find(p, n, s), "the scans find other bytes",
+              input);
+    require(PlainScan::lineEnds(p, n) == VectorScan::lineEnds(p, n),
+            "the scans count other line ends", input);
   }
 }
 

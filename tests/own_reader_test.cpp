@@ -2,9 +2,10 @@
 // expat's reading gives, and is not sure of everything expat refuses; its plain scans give
 // what its vector scans give.
 
-#include "byte_scan.hpp"
+#include "byte_scan_plain.hpp"
 #include "reading.hpp"
 #include "same_reading.hpp"
+#include "vector_scan.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,8 @@ TEST(ByteScan, PlainAndVectorFindTheSame) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(plainScan().find(c.bytes.data(), c.bytes.size(), c.stops), c.expected);
-    EXPECT_EQ(vectorScan().find(c.bytes.data(), c.bytes.size(), c.stops), c.expected);
+    EXPECT_EQ(PlainScan::find(c.bytes.data(), c.bytes.size(), c.stops), c.expected);
+    EXPECT_EQ(VectorScan::find(c.bytes.data(), c.bytes.size(), c.stops), c.expected);
   }
 }
 
@@ -64,8 +65,8 @@ TEST(ByteScan, PlainAndVectorCountTheSameLineEnds) {
       {std::string(5000, '\n') + std::string(5000, '\r'), 10000}, // past 255 steps
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(plainScan().lineEnds(c.bytes.data(), c.bytes.size()), c.expected);
-    EXPECT_EQ(vectorScan().lineEnds(c.bytes.data(), c.bytes.size()), c.expected);
+    EXPECT_EQ(PlainScan::lineEnds(c.bytes.data(), c.bytes.size()), c.expected);
+    EXPECT_EQ(VectorScan::lineEnds(c.bytes.data(), c.bytes.size()), c.expected);
   }
   // Random bytes rich in what the scans look for, from every offset of a buffer.
   std::mt19937 random(7);
@@ -77,9 +78,9 @@ TEST(ByteScan, PlainAndVectorCountTheSameLineEnds) {
   for (size_t from = 0; from < bytes.size(); from += 3) {
     const char* p = bytes.data() + from;
     const size_t n = bytes.size() - from;
-    ASSERT_EQ(plainScan().lineEnds(p, n), vectorScan().lineEnds(p, n)) << from;
+    ASSERT_EQ(PlainScan::lineEnds(p, n), VectorScan::lineEnds(p, n)) << from;
     for (const Stops& s : stops)
-      ASSERT_EQ(plainScan().find(p, n, s), vectorScan().find(p, n, s)) << from;
+      ASSERT_EQ(PlainScan::find(p, n, s), VectorScan::find(p, n, s)) << from;
   }
 }
 

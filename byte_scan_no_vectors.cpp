@@ -1,4 +1,0 @@
-#include "byte_scan.hpp"
-
-// For processors the program has no vector form for.
-const ByteScan& vectorScan() { return plainScan(); }
