@@ -61,11 +61,10 @@ int main(int argc, char** argv) {
       Martif martif;
       const ReadOutcome outcome = readMartif({data.Bytes, data.Size}, martif, settings);
       const auto t1 = std::chrono::steady_clock::now();
-      if (!outcome.ok) {
-        std::fprintf(stderr, "%llu:%llu: %s\n", (unsigned long long)outcome.line,
-                     (unsigned long long)outcome.column, outcome.message.c_str());
-        return 1;
-      }
+      // A failing document is timed too: what its failure costs each reader.
+      if (!outcome.ok && r == 0 && k == 0)
+        std::printf("the reading fails at %llu:%llu: %s\n", (unsigned long long)outcome.line,
+                    (unsigned long long)outcome.column, outcome.message.c_str());
       wall[k].push_back(std::chrono::duration<double>(t1 - t0).count());
       cpu[k].push_back(cpuSeconds() - cpu0);
       const double read = double(share.own + share.expat);
