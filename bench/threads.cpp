@@ -37,10 +37,14 @@ int main(int argc, char** argv) {
   // The input as the program reads it, on huge pages.
   const char* path = argc > 1 ? argv[1] : "MicrosoftTermCollection.tbx";
   InputBytes data;
+  const auto readStart = std::chrono::steady_clock::now();
   if (const ReadFileOutcome read = readWholeFile(path, data); read.step) {
     std::fprintf(stderr, "%s %s: %s\n", read.step, path, describeError(read.error).c_str());
     return 2;
   }
+  // The program's own floor: the file into memory as it reads it (once, from the page cache).
+  const double readSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
   // The record heap as the program prepares it.
   reserveRecordHeap(data.Size);
@@ -75,6 +79,7 @@ int main(int argc, char** argv) {
               double(data.Size) / 1e6, repeats, double(settingsFor(data.Size, 1).pieceSize) / 1e6,
               double(settingsFor(data.Size, 2).pieceSize) / 1e6,
               double(settingsFor(data.Size, 4).pieceSize) / 1e6);
+  std::printf("the file read into memory as the program reads it: %.3f s\n", readSeconds);
   std::printf("%8s %-14s %9s %8s %7s %9s %7s\n", "threads", "reader", "median s", "MB/s", "cpu s",
               "speed-up", "ours %");
   const double expatOnOne = median(wall[1]);

@@ -29,9 +29,9 @@ std::string row(const Martif& m, size_t index) {
   return out;
 }
 
-// Reads doc in one pass into m, and once more in pieces on two threads, which must give the
-// same tree and outcome.
-ReadOutcome readTwice(const std::string& doc, Martif& m) {
+// Reads doc in one pass into m, once more in pieces on two threads, and once by expat alone,
+// which must give the same tree and outcome.
+ReadOutcome readEveryWay(const std::string& doc, Martif& m) {
   const ReadOutcome outcome = readMartif(doc, m);
   Martif inPieces;
   ReadSettings settings;
@@ -40,6 +40,12 @@ ReadOutcome readTwice(const std::string& doc, Martif& m) {
   const ReadOutcome other = readMartif(doc, inPieces, settings);
   EXPECT_EQ(dump(other), dump(outcome));
   EXPECT_TRUE(sameTree(inPieces, m));
+  Martif byExpat;
+  ReadSettings expatOnly;
+  expatOnly.reader = Reader::ExpatOnly;
+  const ReadOutcome expat = readMartif(doc, byExpat, expatOnly);
+  EXPECT_EQ(dump(expat), dump(outcome));
+  EXPECT_TRUE(sameTree(byExpat, m));
   return outcome;
 }
 
@@ -57,7 +63,7 @@ TEST(Hostile, AMillionNestedElements) {
   const std::string open = repeat("<a>", million), close = repeat("</a>", million);
   {
     Martif m;
-    const ReadOutcome r = readTwice(head + pair + open + pair + close + pair + tail, m);
+    const ReadOutcome r = readEveryWay(head + pair + open + pair + close + pair + tail, m);
     ASSERT_TRUE(r.ok) << r.message;
     ASSERT_EQ(entries(m), 2u);
     EXPECT_EQ(row(m, 1), "a\t\t\tb\n");
@@ -65,7 +71,7 @@ TEST(Hostile, AMillionNestedElements) {
   {
     Martif m;
     const ReadOutcome r =
-        readTwice(head + "<termEntry><langSet><ntig><termGrp><term>x" + open + "skipped" + close +
+        readEveryWay(head + "<termEntry><langSet><ntig><termGrp><term>x" + open + "skipped" + close +
                        "y</term></termGrp></ntig>"
                        "</langSet></termEntry>" +
                        tail,
@@ -76,7 +82,7 @@ TEST(Hostile, AMillionNestedElements) {
   {
     Martif m;
     const std::string doc = head + pair + "<termEntry>" + open;
-    const ReadOutcome r = readTwice(doc, m);
+    const ReadOutcome r = readEveryWay(doc, m);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message, "the document ends before the end tag </a>");
     EXPECT_EQ(r.column, doc.size() + 1);
@@ -90,7 +96,7 @@ TEST(Hostile, AHundredMegabyteTextAndAttribute) {
   {
     Martif m;
     const ReadOutcome r =
-        readTwice(head + "<termEntry><langSet><ntig><termGrp><term>" + big +
+        readEveryWay(head + "<termEntry><langSet><ntig><termGrp><term>" + big +
                        "</term></termGrp></ntig></langSet></termEntry>" + pair + tail,
                    m);
     ASSERT_TRUE(r.ok) << r.message;
@@ -100,7 +106,7 @@ TEST(Hostile, AHundredMegabyteTextAndAttribute) {
   }
   {
     Martif m;
-    const ReadOutcome r = readTwice(
+    const ReadOutcome r = readEveryWay(
         head + "<termEntry id=\"" + big + "\"/><x skipped=\"" + big + "\"/>" + pair + tail, m);
     ASSERT_TRUE(r.ok) << r.message;
     ASSERT_EQ(entries(m), 2u);
@@ -112,7 +118,7 @@ TEST(Hostile, AHundredMegabyteTextAndAttribute) {
 TEST(Hostile, TenMillionEmptyEntries) {
   constexpr size_t count = 10 * million;
   Martif m;
-  const ReadOutcome r = readTwice(head + repeat("<termEntry/>", count) + pair + tail, m);
+  const ReadOutcome r = readEveryWay(head + repeat("<termEntry/>", count) + pair + tail, m);
   ASSERT_TRUE(r.ok) << r.message;
   ASSERT_EQ(entries(m), count + 1);
   EXPECT_EQ(row(m, count - 1), "\t\t\t\n");
@@ -130,7 +136,7 @@ TEST(Hostile, AMillionDistinctNamespacePrefixes) {
     doc.append("</term></termGrp></ntig></langSet></p").append(n).append(":termEntry>");
   }
   Martif m;
-  const ReadOutcome r = readTwice(doc + tail, m);
+  const ReadOutcome r = readEveryWay(doc + tail, m);
   ASSERT_TRUE(r.ok) << r.message;
   ASSERT_EQ(entries(m), million);
   EXPECT_EQ(row(m, million - 1), "999999\t\t\t\n");
@@ -141,7 +147,7 @@ TEST(Hostile, AMillionNamespaceDeclarationsOnOneElement) {
   for (size_t i = 0; i < million; ++i)
     declarations += " xmlns:p" + std::to_string(i) + "='urn:" + std::to_string(i) + "'";
   Martif m;
-  const ReadOutcome r = readTwice("<martif" + declarations + "><text><body>" + pair + tail, m);
+  const ReadOutcome r = readEveryWay("<martif" + declarations + "><text><body>" + pair + tail, m);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(row(m, 0), "a\t\t\tb\n");
 }
@@ -176,7 +182,7 @@ TEST(Hostile, ReferencesToForbiddenCharactersAreRefused) {
                                        "</term></termGrp></ntig></langSet></termEntry>" + tail,
                                    head + pair + "<termEntry id=\"" + ref + "\"/>" + tail}) {
       Martif m;
-      const ReadOutcome r = readTwice(doc, m);
+      const ReadOutcome r = readEveryWay(doc, m);
       EXPECT_FALSE(r.ok);
       EXPECT_EQ(r.message, "character reference to a character that XML does not allow");
       ASSERT_EQ(entries(m), 1u);
@@ -187,14 +193,14 @@ TEST(Hostile, ReferencesToForbiddenCharactersAreRefused) {
   for (const char* ref : notReferences) {
     SCOPED_TRACE(ref);
     Martif m;
-    const ReadOutcome r = readTwice(head + pair + "<termEntry>" + ref + "</termEntry>" + tail, m);
+    const ReadOutcome r = readEveryWay(head + pair + "<termEntry>" + ref + "</termEntry>" + tail, m);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(entries(m), 1u);
   }
   // The edges of what is allowed.
   Martif m;
   const ReadOutcome r =
-      readTwice(head +
+      readEveryWay(head +
                      "<termEntry><langSet><ntig><termGrp><term>&#x9;&#xA;&#xD;&#x20;&#xD7FF;"
                      "&#xE000;&#xFFFD;&#x10000;&#x10FFFF;&#0000065;</term></termGrp></ntig>"
                      "</langSet></termEntry>" +
@@ -225,7 +231,7 @@ TEST(Hostile, EntityBombsInTheDoctypeAreNeverExpanded) {
       const std::string beforeRef = doctype + "\n" + head + pair +
                                     "<termEntry><langSet><ntig>"
                                     "<termGrp><term>";
-      const ReadOutcome r = readTwice(beforeRef + ref +
+      const ReadOutcome r = readEveryWay(beforeRef + ref +
                                            "</term></termGrp></ntig></langSet>"
                                            "</termEntry>" +
                                            tail,
@@ -246,7 +252,7 @@ TEST(Hostile, EntityBombsInTheDoctypeAreNeverExpanded) {
     }
     // Declared but never referenced: the document reads as if the DOCTYPE were not there.
     Martif m;
-    const ReadOutcome r = readTwice(doctype + head + pair + tail, m);
+    const ReadOutcome r = readEveryWay(doctype + head + pair + tail, m);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(entries(m), 1u);
   }
