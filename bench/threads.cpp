@@ -4,8 +4,8 @@
 // wall and CPU seconds of each, its speed-up over expat alone on one thread, and the share
 // of the bytes the reader of our own read.
 // usage: threads [FILE] [REPEATS]
-#include "platform.hpp"
-#include "reading.hpp"
+#include "platform/platform.hpp"
+#include "reading/reading.hpp"
 
 #include <sys/resource.h>
 

@@ -2,7 +2,7 @@
 // refused and every valid and invalid case read, except where the reading rules part from
 // XML 1.0 (see the exception table below). The suite is not part of this tree; its folder is
 // taken from the environment variable XMLCONF_DIR, else from the CMake option of that name.
-#include "reading.hpp"
+#include "reading/reading.hpp"
 #include "tree_dump.hpp"
 
 #include <expat.h>

@@ -19,11 +19,11 @@
 //    its vector scans differ, on the input or in what they read from it; or the program's
 //    reading (ours, then expat where ours is not sure) differs from expat's alone.
 
-#include "byte_scan_plain.hpp"
-#include "glossary.hpp"
-#include "reading.hpp"
+#include "reading/byte_scan_plain.hpp"
+#include "termbase/glossary.hpp"
+#include "reading/reading.hpp"
 #include "tree_dump.hpp"
-#include "vector_scan.hpp"
+#include "reading/vector_scan.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,6 @@
-#include "glossary.hpp"
-#include "reading.hpp"
+#include "console/glossary_file.hpp"
+#include "termbase/glossary.hpp"
+#include "reading/reading.hpp"
 #include "scratch.hpp"
 
 #include <gtest/gtest.h>

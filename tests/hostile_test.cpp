@@ -1,8 +1,8 @@
 // Hostile and huge documents, generated in memory: deep nesting, huge tokens, many entries and
 // names, forbidden characters by reference, and entity bombs in a DOCTYPE that is never read.
 
-#include "glossary.hpp"
-#include "reading.hpp"
+#include "termbase/glossary.hpp"
+#include "reading/reading.hpp"
 #include "tree_dump.hpp"
 
 #include <gtest/gtest.h>

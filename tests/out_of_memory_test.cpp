@@ -3,7 +3,7 @@
 // or, where only a piece nobody needs lost its memory, as if nothing had happened. Never a
 // crash, a sanitizer report or an entry half read.
 
-#include "reading.hpp"
+#include "reading/reading.hpp"
 #include "tree_dump.hpp"
 
 #include <gtest/gtest.h>

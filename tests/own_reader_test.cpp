@@ -2,10 +2,10 @@
 // expat's reading gives, and is not sure of everything expat refuses; its plain scans give
 // what its vector scans give.
 
-#include "byte_scan_plain.hpp"
-#include "reading.hpp"
+#include "reading/byte_scan_plain.hpp"
+#include "reading/reading.hpp"
 #include "same_reading.hpp"
-#include "vector_scan.hpp"
+#include "reading/vector_scan.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // begin: at entries, inside comments, CDATA, processing instructions and deeper elements that
 // hold "<termEntry", in a second body, after the root, and with faults on either side.
 
-#include "reading.hpp"
+#include "reading/reading.hpp"
 #include "same_reading.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform.hpp"
+#include "platform/platform.hpp"
 #include "scratch.hpp"
 #include "system_errors.hpp"
 #include "terminal_screen.hpp"
@@ -568,6 +568,14 @@ TEST_F(ProgramRun, NothingReadBeforeTheRootKeepsTheGlossary) {
     EXPECT_EQ(slurp(dir / "out.txt"), "old glossary");
     EXPECT_EQ(fs::last_write_time(dir / "out.txt"), written);
   }
+}
+
+// How to convert a file is told in the system's own way (iconv, or Notepad on Windows).
+TEST_F(ProgramRun, ConversionAdviceFitsTheSystem) {
+  spit(dir / "MicrosoftTermCollection.tbx", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><martif/>");
+  const Outcome r = run();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(conversionAdvice("ISO-8859-1")), std::string::npos) << r.err;
 }
 
 #ifndef _WIN32

@@ -3,7 +3,7 @@
 // Reading a document in pieces on several threads must give what one pass gives: the same
 // tree, field by field, the same outcome, and the same facts for the warnings after the rows.
 
-#include "reading.hpp"
+#include "reading/reading.hpp"
 #include "tree_dump.hpp"
 
 #include <gtest/gtest.h>

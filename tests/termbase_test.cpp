@@ -1,6 +1,5 @@
-#include "glossary.hpp"
-#include "platform.hpp"
-#include "reading.hpp"
+#include "termbase/glossary.hpp"
+#include "reading/reading.hpp"
 #include "same_reading.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,8 @@
 #include <string>
 
 namespace {
+
+constexpr const char* generalAdvice = "save it as UTF-8 with a text editor";
 
 struct Reading {
   ReadOutcome outcome;
@@ -178,16 +179,16 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
   const std::string openTerm = "<termEntry><langSet><ntig><termGrp><term>";
   const std::string shortened =
       "mismatched end tag </martif>: expected </" + std::string(59, 'n') + "...>";
-  // How to convert a file is told in the system's own way (iconv, or Notepad on Windows).
+  // Without a front end's words for converting a file, the reading gives general ones.
   const std::string latin1 = "unsupported encoding \"ISO-8859-1\": only UTF-8 is read; convert "
                              "the file (" +
-                             conversionAdvice("ISO-8859-1") +
+                             std::string(generalAdvice) +
                              ") and change its declaration to encoding=\"UTF-8\"";
   const std::string utf16 = "the file is UTF-16: only UTF-8 is read; convert the file (" +
-                            conversionAdvice("UTF-16") +
+                            std::string(generalAdvice) +
                             ") and change its declaration, if any, to encoding=\"UTF-8\"";
   const std::string utf32 =
-      "the file is UTF-32: only UTF-8 is read; convert the file (" + conversionAdvice("UTF-32");
+      "the file is UTF-32: only UTF-8 is read; convert the file (" + std::string(generalAdvice);
   const FailureCase cases[] = {
       {"empty buffer", "", "", 1, 1, "the file is empty"},
       {"only a prolog", "<?xml version=\"1.0\"?>\n<!-- c -->\n", "", 3, 1, "no root element"},

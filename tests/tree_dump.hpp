@@ -3,7 +3,7 @@
 // A record tree and a reading's outcome as text, field by field: two readings agree when
 // their dumps do.
 
-#include "reading.hpp"
+#include "reading/reading.hpp"
 
 #include <string>
 #include <string_view>

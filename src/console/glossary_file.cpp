@@ -1,0 +1,40 @@
+#include "console/glossary_file.hpp"
+
+#include "termbase/glossary.hpp"
+
+#include <new>
+
+namespace {
+
+constexpr size_t flushAt = size_t{1} << 20;
+
+} // namespace
+
+FileOutcome createGlossary(const char* path, GlossaryFile& file) {
+  if (const int error = createFile(path, file.File))
+    return {error};
+  file.Pending.reserve(flushAt + 4096);
+  return {};
+}
+
+FileOutcome writeRow(GlossaryFile& file, const TermEntry& entry) {
+  try {
+    appendRow(file.Pending, entry);
+  } catch (const std::bad_alloc&) {
+    return {outOfMemoryError()};
+  }
+  if (file.Pending.size() < flushAt)
+    return {};
+  return flushGlossary(file);
+}
+
+FileOutcome flushGlossary(GlossaryFile& file) {
+  const FileOutcome written = {writeFile(file.File, file.Pending)};
+  file.Pending.clear();
+  return written;
+}
+
+FileOutcome closeGlossary(GlossaryFile& file) {
+  file.Pending.clear();
+  return {closeFile(file.File)};
+}

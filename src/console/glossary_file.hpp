@@ -1,0 +1,33 @@
+#pragma once
+
+// Writing the glossary file: rows gathered in one buffer and written out in large writes.
+
+#include "platform/platform.hpp"
+#include "termbase/termbase.hpp"
+
+#include <string>
+
+// The glossary file being written: the system's file, and rows not yet written out to it.
+struct GlossaryFile {
+  SystemFile File;
+  std::string Pending;
+};
+
+// The outcome of a file operation: the system's error code of the first failure (errno,
+// GetLastError()), 0 when it succeeded.
+struct FileOutcome {
+  int error = 0;
+};
+
+// Creates path, or truncates it when it exists, in binary mode; a new file gets permission
+// bits 0666 less the umask where the system has them.
+FileOutcome createGlossary(const char* path, GlossaryFile& file);
+
+// Adds the row of entry to file, writing the pending rows out once about 1 MiB has gathered.
+FileOutcome writeRow(GlossaryFile& file, const TermEntry& entry);
+
+// Writes out the pending rows.
+FileOutcome flushGlossary(GlossaryFile& file);
+
+// Closes file; rows still pending are dropped, so flush first.
+FileOutcome closeGlossary(GlossaryFile& file);

@@ -1,0 +1,343 @@
+#include "platform/platform.hpp"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <fcntl.h>
+#include <io.h>
+
+namespace {
+
+// ReadFile and WriteFile take a DWORD count: the file moves in pieces of at most 1 GiB.
+constexpr DWORD mostPerCall = DWORD{1} << 30;
+// VirtualAlloc hands out ranges in units of 64 KiB.
+constexpr std::size_t granularity = std::size_t{64} << 10;
+
+int lastError() { return static_cast<int>(GetLastError()); }
+
+// path, UTF-8, as the UTF-16 the system's calls take; false when it is not valid UTF-8.
+bool widen(const char* path, std::wstring& wide) {
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (n <= 0)
+    return false;
+  wide.resize(static_cast<std::size_t>(n));
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), n) != n)
+    return false;
+  wide.pop_back();
+  return true;
+}
+
+std::string narrow(const wchar_t* text, std::size_t length) {
+  if (length == 0)
+    return {};
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  if (n <= 0)
+    return {};
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+HANDLE handleOf(SystemFile file) { return reinterpret_cast<HANDLE>(file.Handle); }
+
+// Gives data room for capacity bytes, keeping what it holds, in memory straight from
+// VirtualAlloc: its pages can be decommitted one range at a time once parsed.
+bool reserve(InputBytes& data, std::size_t capacity) {
+  capacity = (capacity + granularity - 1) / granularity * granularity;
+  char* bytes =
+      static_cast<char*>(VirtualAlloc(nullptr, capacity, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  if (!bytes)
+    return false;
+  if (data.Size > 0)
+    std::memcpy(bytes, data.Bytes, data.Size);
+  if (data.Bytes)
+    VirtualFree(data.Bytes, 0, MEM_RELEASE);
+  data.Bytes = bytes;
+  data.Capacity = capacity;
+  return true;
+}
+
+} // namespace
+
+InputBytes::~InputBytes() {
+  if (Bytes)
+    VirtualFree(Bytes, 0, MEM_RELEASE);
+}
+
+// Large pages (MEM_LARGE_PAGES) need the "Lock pages in memory" privilege, which accounts
+// rarely hold, and cannot be decommitted piecemeal: the buffer is on ordinary pages.
+ReadFileOutcome readWholeFile(const char* path, InputBytes& data) {
+  std::wstring wide;
+  if (!widen(path, wide))
+    return {"open", ERROR_NO_UNICODE_TRANSLATION};
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return {"open", lastError()};
+  ReadFileOutcome outcome;
+  // One byte more than a disk file's size, so that the read that finds the end needs no
+  // growth; a file that grows meanwhile, or a pipe, doubles the buffer as needed.
+  std::size_t want = std::size_t{1} << 20;
+  LARGE_INTEGER size{};
+  if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size))
+    want = static_cast<std::size_t>(size.QuadPart) + 1;
+  for (;;) {
+    if (data.Size == data.Capacity && !reserve(data, want)) {
+      outcome = {"read", ERROR_NOT_ENOUGH_MEMORY};
+      break;
+    }
+    const DWORD ask =
+        static_cast<DWORD>(std::min<std::size_t>(data.Capacity - data.Size, mostPerCall));
+    DWORD got = 0;
+    if (!ReadFile(file, data.Bytes + data.Size, ask, &got, nullptr)) {
+      const DWORD error = GetLastError();
+      // The writing end of a pipe was closed: the end of the input.
+      if (error == ERROR_BROKEN_PIPE)
+        break;
+      outcome = {"read", static_cast<int>(error)};
+      break;
+    }
+    if (got == 0)
+      break;
+    data.Size += got;
+    if (data.Size == data.Capacity)
+      want = data.Capacity * 2;
+  }
+  CloseHandle(file);
+  return outcome;
+}
+
+void releaseParsedInput(InputBytes& data, std::size_t parsed) {
+  // A decommitted page faults when touched, where Linux would read zeros: a 64 KiB margin
+  // behind the parser keeps a look back at the bytes before it safe.
+  parsed = std::min(parsed, data.Size);
+  if (parsed < 2 * granularity)
+    return;
+  const std::size_t end = (parsed - granularity) / granularity * granularity;
+  if (end > data.Released) {
+    VirtualFree(data.Bytes + data.Released, end - data.Released, MEM_DECOMMIT);
+    data.Released = end;
+  }
+}
+
+// The Windows heap commits as it grows and needs no preparing.
+void reserveRecordHeap(std::size_t) {}
+
+unsigned usableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  // A process not narrowed to some processors may run on every group's (Windows 11).
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != system) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1)
+      ++count;
+    return count > 0 ? count : 1;
+  }
+  const DWORD all = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+  return all > 0 ? static_cast<unsigned>(all) : 1;
+}
+
+void adviseThreadHeap(const void*) {}
+
+int createFile(const char* path, SystemFile& file) {
+  std::wstring wide;
+  if (!widen(path, wide))
+    return ERROR_NO_UNICODE_TRANSLATION;
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // GetLastError() is ERROR_ALREADY_EXISTS after truncating a file: it is read on failure only.
+  if (handle == INVALID_HANDLE_VALUE)
+    return lastError();
+  file.Handle = reinterpret_cast<std::intptr_t>(handle);
+  return 0;
+}
+
+int writeFile(SystemFile file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), mostPerCall));
+    DWORD written = 0;
+    if (!WriteFile(handleOf(file), bytes.data(), ask, &written, nullptr))
+      return lastError();
+    if (written == 0)
+      return ERROR_WRITE_FAULT;
+    bytes.remove_prefix(written);
+  }
+  return 0;
+}
+
+int closeFile(SystemFile& file) {
+  const HANDLE handle = handleOf(file);
+  file.Handle = -1;
+  return CloseHandle(handle) ? 0 : lastError();
+}
+
+bool isNotFoundError(int error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+int outOfMemoryError() { return ERROR_NOT_ENOUGH_MEMORY; }
+
+std::string describeError(int error) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::size_t length = n;
+  // The system's messages end with CR LF, some with a space before it.
+  while (length > 0 &&
+         (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
+    --length;
+  std::string description = narrow(text, length);
+  if (text)
+    LocalFree(text);
+  if (description.empty())
+    description = "system error " + std::to_string(static_cast<unsigned long>(error));
+  return description;
+}
+
+std::string localTimestamp() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04u/%02u/%02u %02u:%02u:%02u", unsigned{now.wYear},
+                unsigned{now.wMonth}, unsigned{now.wDay}, unsigned{now.wHour},
+                unsigned{now.wMinute}, unsigned{now.wSecond});
+  return stamp;
+}
+
+// In text mode, the C runtime would turn each LF written into CR LF.
+void setBinaryStandardStreams() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+namespace {
+
+// Writes text to the console behind handle as UTF-16: the console shows the characters
+// whatever its code page, where UTF-8 bytes would be shown in that code page.
+int writeConsole(HANDLE handle, std::string_view text) {
+  const std::u16string units = consoleText(text);
+  const std::wstring wide(units.begin(), units.end());
+  std::size_t done = 0;
+  while (done < wide.size()) {
+    // Old consoles take at most about 64 KiB a call; a surrogate pair is never split.
+    std::size_t ask = std::min<std::size_t>(wide.size() - done, 8192);
+    if (done + ask < wide.size() && wide[done + ask - 1] >= 0xD800 &&
+        wide[done + ask - 1] <= 0xDBFF)
+      --ask;
+    DWORD written = 0;
+    if (!WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(ask), &written, nullptr))
+      return lastError();
+    if (written == 0)
+      return ERROR_WRITE_FAULT;
+    done += written;
+  }
+  return 0;
+}
+
+bool isConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+int writeStandard(DWORD which, std::string_view text) {
+  const HANDLE handle = GetStdHandle(which);
+  if (isConsole(handle))
+    return writeConsole(handle, text);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+    return ERROR_INVALID_HANDLE;
+  return writeFile({reinterpret_cast<std::intptr_t>(handle)}, text);
+}
+
+} // namespace
+
+int writeStandardOutput(std::string_view text) { return writeStandard(STD_OUTPUT_HANDLE, text); }
+
+int writeStandardError(std::string_view text) { return writeStandard(STD_ERROR_HANDLE, text); }
+
+bool standardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+// The visible window's width: the screen buffer may be wider, but what goes past the window
+// is out of sight.
+unsigned standardErrorColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
+    return 0;
+  return static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
+int currentDirectory(std::string& path) {
+  std::wstring wide(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(wide.size()), wide.data());
+    if (n == 0)
+      return lastError();
+    if (n < wide.size()) {
+      path = narrow(wide.data(), n);
+      return 0;
+    }
+    wide.resize(n);
+  }
+}
+
+// Notepad is on every Windows and reads UTF-16 with its byte-order mark, and a legacy file in
+// the system's code page, which is what such files are in there; iconv is seldom at hand.
+std::string conversionAdvice(std::string_view) {
+  return "open it in Notepad and save it with File > Save as, Encoding \"UTF-8\"";
+}
+
+ConsoleState consoleState() {
+  ConsoleState console;
+  DWORD processes[4];
+  console.attachedProcesses = GetConsoleProcessList(processes, 4);
+  console.inputIsConsole = isConsole(GetStdHandle(STD_INPUT_HANDLE));
+  // wine bridges its console to the terminal it was started from, with a window that is never
+  // shown; wine's own console windows, like Windows' consoles, are shown. wine is known by the
+  // function its ntdll adds; user32, which tells whether a window is shown, is loaded there
+  // only, so that on Windows the program needs nothing beyond kernel32.
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (ntdll && GetProcAddress(ntdll, "wine_get_version")) {
+    using IsWindowVisibleCall = BOOL(WINAPI*)(HWND);
+    const HMODULE user32 = LoadLibraryW(L"user32.dll");
+    const auto isWindowVisible = reinterpret_cast<IsWindowVisibleCall>(
+        reinterpret_cast<void*>(user32 ? GetProcAddress(user32, "IsWindowVisible") : nullptr));
+    const HWND window = GetConsoleWindow();
+    console.hostTerminal = !window || !isWindowVisible || !isWindowVisible(window);
+  }
+  return console;
+}
+
+void waitForEnter(std::string_view prompt) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE output =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (output != INVALID_HANDLE_VALUE) {
+    writeConsole(output, prompt);
+    CloseHandle(output);
+  }
+  // Keys pressed while the term base was read must not answer the question before it is shown.
+  FlushConsoleInputBuffer(input);
+  // The console's line input returns once Enter is pressed.
+  wchar_t line[256];
+  DWORD read = 0;
+  while (ReadConsoleW(input, line, 256, &read, nullptr) && read > 0) {
+    if (std::wmemchr(line, L'\n', read) || std::wmemchr(line, L'\r', read))
+      break;
+  }
+}

@@ -1,0 +1,351 @@
+#include "reading/failures.hpp"
+
+#include <algorithm>
+
+ReadOutcome outOfMemory() {
+  ReadOutcome outcome{false, 0, 0, "out of memory"};
+  outcome.outOfMemory = true;
+  return outcome;
+}
+
+std::uint64_t characters(std::string_view text) {
+  return static_cast<std::uint64_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+Position positionAt(std::string_view data, size_t offset) {
+  std::string_view before = data.substr(0, std::min(offset, data.size()));
+  if (before.starts_with("\xEF\xBB\xBF"))
+    before.remove_prefix(3);
+  Position pos;
+  // CR LF, a lone CR and LF each end a line.
+  size_t lineStart = 0;
+  for (size_t end = before.find_first_of("\r\n"); end != std::string_view::npos;
+       end = before.find_first_of("\r\n", lineStart)) {
+    lineStart =
+        end + (before[end] == '\r' && end + 1 < before.size() && before[end + 1] == '\n' ? 2 : 1);
+    ++pos.line;
+  }
+  pos.column = characters(before.substr(lineStart)) + 1;
+  return pos;
+}
+
+Position shiftedBy(Position position, Position start, std::uint64_t lead) {
+  if (position.line <= 1)
+    position.column = position.column - lead + start.column - 1;
+  position.line += start.line - 1;
+  return position;
+}
+
+ReadOutcome failAt(std::string_view data, size_t offset, std::string message) {
+  const Position pos = positionAt(data, offset);
+  return ReadOutcome{false, pos.line, pos.column, std::move(message)};
+}
+
+std::string_view localName(std::string_view name) {
+  const size_t colon = name.rfind(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+std::string shownName(std::string_view name) {
+  constexpr size_t most = 60;
+  if (name.size() <= most)
+    return std::string(name);
+  size_t cut = most;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+    --cut;
+  return std::string(name.substr(0, cut)) + "...";
+}
+
+std::string printable(std::string_view value) {
+  constexpr size_t most = 40;
+  std::string shown;
+  for (const char c : value.substr(0, most))
+    shown += c >= ' ' && c <= '~' ? c : '?';
+  if (value.size() > most)
+    shown += "...";
+  return shown;
+}
+
+std::string wrongRoot(std::string_view name) {
+  const std::string_view local = localName(name);
+  const std::string message = "root element is <" + shownName(name) + ">, expected <martif>";
+  if (equalsIgnoringCase(local, "tbx"))
+    return message + ": a TBX 2019 (TBX v3) document? only TBX 2008 term bases (root <martif>) "
+                     "are read; export the term base as TBX 2008";
+  if (equalsIgnoringCase(local, "html"))
+    return message + ": an HTML page, not a term base; save the .tbx file itself";
+  return message + ": not a TBX term base";
+}
+
+namespace {
+
+bool validUtf8At(std::string_view data, size_t i) {
+  const auto byte = [&](size_t k) -> unsigned {
+    return k < data.size() ? static_cast<unsigned char>(data[k]) : 0;
+  };
+  const unsigned c = byte(i);
+  if (c < 0x80)
+    return true;
+  size_t n;
+  unsigned lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF)
+    n = 1;
+  else if (c >= 0xE0 && c <= 0xEF) {
+    n = 2;
+    if (c == 0xE0)
+      lo = 0xA0;
+    if (c == 0xED)
+      hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 3;
+    if (c == 0xF0)
+      lo = 0x90;
+    if (c == 0xF4)
+      hi = 0x8F;
+  } else
+    return false;
+  if (byte(i + 1) < lo || byte(i + 1) > hi)
+    return false;
+  for (size_t k = 2; k <= n; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80)
+      return false;
+  return true;
+}
+
+// The name that begins at at and ends before any of the characters in ends.
+std::string_view nameAt(std::string_view doc, size_t at, std::string_view ends) {
+  const std::string_view from = doc.substr(std::min(at, doc.size()));
+  return from.substr(0, from.find_first_of(ends));
+}
+
+bool isPredefined(std::string_view name) {
+  return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
+}
+
+// The name of the entity referred to at at: expat points at the reference itself, or, for one
+// in an attribute value, at the start tag, whose first reference to an entity other than the
+// five predefined ones is the one.
+std::string_view entityAt(std::string_view doc, size_t at) {
+  if (at < doc.size() && doc[at] == '&')
+    return nameAt(doc, at + 1, ";");
+  const std::string_view tag = nameAt(doc, at, ">");
+  for (size_t amp = tag.find('&'); amp != std::string_view::npos; amp = tag.find('&', amp + 1))
+    if (const std::string_view name = nameAt(tag, amp + 1, ";");
+        !name.empty() && name[0] != '#' && !isPredefined(name))
+      return name;
+  return {};
+}
+
+// A character that term bases copied from web pages often name by an HTML entity.
+struct NamedCharacter {
+  std::string_view name;
+  unsigned code;
+  const char* what;
+};
+
+constexpr NamedCharacter namedCharacters[] = {
+    {"nbsp", 160, "no-break space"},
+    {"shy", 173, "soft hyphen"},
+    {"ensp", 8194, "en space"},
+    {"emsp", 8195, "em space"},
+    {"thinsp", 8201, "thin space"},
+    {"zwnj", 8204, "zero width non-joiner"},
+    {"zwj", 8205, "zero width joiner"},
+    {"lrm", 8206, "left-to-right mark"},
+    {"rlm", 8207, "right-to-left mark"},
+    {"ndash", 8211, "en dash"},
+    {"mdash", 8212, "em dash"},
+    {"minus", 8722, "minus sign"},
+    {"hellip", 8230, "horizontal ellipsis"},
+    {"bull", 8226, "bullet"},
+    {"middot", 183, "middle dot"},
+    {"lsquo", 8216, "left single quotation mark"},
+    {"rsquo", 8217, "right single quotation mark"},
+    {"sbquo", 8218, "single low quotation mark"},
+    {"ldquo", 8220, "left double quotation mark"},
+    {"rdquo", 8221, "right double quotation mark"},
+    {"bdquo", 8222, "double low quotation mark"},
+    {"laquo", 171, "left-pointing double angle quotation mark"},
+    {"raquo", 187, "right-pointing double angle quotation mark"},
+    {"lsaquo", 8249, "single left-pointing angle quotation mark"},
+    {"rsaquo", 8250, "single right-pointing angle quotation mark"},
+    {"prime", 8242, "prime"},
+    {"Prime", 8243, "double prime"},
+    {"copy", 169, "copyright sign"},
+    {"reg", 174, "registered sign"},
+    {"trade", 8482, "trade mark sign"},
+    {"euro", 8364, "euro sign"},
+    {"cent", 162, "cent sign"},
+    {"pound", 163, "pound sign"},
+    {"yen", 165, "yen sign"},
+    {"curren", 164, "currency sign"},
+    {"deg", 176, "degree sign"},
+    {"plusmn", 177, "plus-minus sign"},
+    {"times", 215, "multiplication sign"},
+    {"divide", 247, "division sign"},
+    {"micro", 181, "micro sign"},
+    {"sect", 167, "section sign"},
+    {"para", 182, "pilcrow sign"},
+    {"dagger", 8224, "dagger"},
+    {"Dagger", 8225, "double dagger"},
+    {"permil", 8240, "per mille sign"},
+    {"iexcl", 161, "inverted exclamation mark"},
+    {"iquest", 191, "inverted question mark"},
+    {"ordf", 170, "feminine ordinal indicator"},
+    {"ordm", 186, "masculine ordinal indicator"},
+    {"sup1", 185, "superscript one"},
+    {"sup2", 178, "superscript two"},
+    {"sup3", 179, "superscript three"},
+    {"frac14", 188, "one quarter"},
+    {"frac12", 189, "one half"},
+    {"frac34", 190, "three quarters"},
+    {"not", 172, "not sign"},
+    {"brvbar", 166, "broken bar"},
+    {"uml", 168, "diaeresis"},
+    {"macr", 175, "macron"},
+    {"acute", 180, "acute accent"},
+    {"cedil", 184, "cedilla"},
+    {"circ", 710, "circumflex"},
+    {"tilde", 732, "small tilde"},
+    {"larr", 8592, "leftwards arrow"},
+    {"uarr", 8593, "upwards arrow"},
+    {"rarr", 8594, "rightwards arrow"},
+    {"darr", 8595, "downwards arrow"},
+    {"harr", 8596, "left right arrow"},
+    {"ne", 8800, "not equal to"},
+    {"le", 8804, "less-than or equal to"},
+    {"ge", 8805, "greater-than or equal to"},
+    {"AElig", 198, "capital ae"},
+    {"aelig", 230, "small ae"},
+    {"OElig", 338, "capital oe"},
+    {"oelig", 339, "small oe"},
+    {"ETH", 208, "capital eth"},
+    {"eth", 240, "small eth"},
+    {"THORN", 222, "capital thorn"},
+    {"thorn", 254, "small thorn"},
+    {"szlig", 223, "small sharp s"},
+    {"Oslash", 216, "capital o with stroke"},
+    {"oslash", 248, "small o with stroke"},
+    {"Scaron", 352, "capital s with caron"},
+    {"scaron", 353, "small s with caron"},
+    {"Yuml", 376, "capital y with diaeresis"},
+    {"yuml", 255, "small y with diaeresis"},
+    {"fnof", 402, "small f with hook"},
+};
+
+// The capital Latin-1 letters with an accent, as their entities name them; the small ones are
+// named with a small letter and come 32 code points later.
+constexpr NamedCharacter accentedCapitals[] = {
+    {"Agrave", 192, "grave accent"}, {"Aacute", 193, "acute accent"},
+    {"Acirc", 194, "circumflex"},    {"Atilde", 195, "tilde"},
+    {"Auml", 196, "diaeresis"},      {"Aring", 197, "ring above"},
+    {"Ccedil", 199, "cedilla"},      {"Egrave", 200, "grave accent"},
+    {"Eacute", 201, "acute accent"}, {"Ecirc", 202, "circumflex"},
+    {"Euml", 203, "diaeresis"},      {"Igrave", 204, "grave accent"},
+    {"Iacute", 205, "acute accent"}, {"Icirc", 206, "circumflex"},
+    {"Iuml", 207, "diaeresis"},      {"Ntilde", 209, "tilde"},
+    {"Ograve", 210, "grave accent"}, {"Oacute", 211, "acute accent"},
+    {"Ocirc", 212, "circumflex"},    {"Otilde", 213, "tilde"},
+    {"Ouml", 214, "diaeresis"},      {"Ugrave", 217, "grave accent"},
+    {"Uacute", 218, "acute accent"}, {"Ucirc", 219, "circumflex"},
+    {"Uuml", 220, "diaeresis"},      {"Yacute", 221, "acute accent"},
+};
+
+std::string writeInstead(unsigned code, const std::string& what) {
+  return "write &#" + std::to_string(code) + "; (" + what + ") or the character itself";
+}
+
+// What to write in place of a reference to the entity name: its character reference and the
+// character's name when it is a common HTML entity, else any character reference.
+std::string insteadOf(std::string_view name) {
+  for (const NamedCharacter& c : namedCharacters)
+    if (c.name == name)
+      return writeInstead(c.code, c.what);
+  for (const NamedCharacter& c : accentedCapitals) {
+    const char letter = static_cast<char>(c.name[0] - 'A' + 'a');
+    if (name.size() != c.name.size() || name.substr(1) != c.name.substr(1))
+      continue;
+    if (name[0] == c.name[0])
+      return writeInstead(c.code, std::string("capital ") + letter + " with " + c.what);
+    if (name[0] == letter)
+      return writeInstead(c.code + 32, std::string("small ") + letter + " with " + c.what);
+  }
+  return "write the character itself or a character reference such as &#233;";
+}
+
+// What a reference to an entity other than the five predefined ones, at at, says, and what to
+// do about it.
+std::string undefinedEntity(std::string_view doc, size_t at,
+                            const std::vector<std::string>& declared) {
+  const std::string_view name = entityAt(doc, at);
+  if (name.empty())
+    return "undefined entity reference: only &lt; &gt; &amp; &apos; &quot; and character "
+           "references are read; " +
+           insteadOf(name);
+  std::string shown = "&";
+  shown += shownName(name);
+  shown += ';';
+  if (std::find(declared.begin(), declared.end(), name) != declared.end())
+    return "entity " + shown +
+           " is declared in the DOCTYPE, which is not read: only &lt; &gt; &amp; &apos; &quot; "
+           "and character references are read; in its place, " +
+           insteadOf(name);
+  return "undefined entity " + shown +
+         ", not one of XML's five (&lt; &gt; &amp; &apos; &quot;): " + insteadOf(name);
+}
+
+} // namespace
+
+std::string describe(XML_Error code, std::string_view doc, size_t at, std::string_view innermost,
+                     const std::vector<std::string>& declared) {
+  switch (code) {
+  case XML_ERROR_TAG_MISMATCH: {
+    std::string message = "mismatched end tag </";
+    message += shownName(nameAt(doc, at, " \t\r\n>"));
+    message += '>';
+    if (!innermost.empty())
+      message += ": expected </" + shownName(innermost) + ">";
+    return message;
+  }
+  case XML_ERROR_NO_ELEMENTS:
+    return innermost.empty()
+               ? "the document ends before the root element closes"
+               : "the document ends before the end tag </" + shownName(innermost) + ">";
+  case XML_ERROR_INVALID_TOKEN:
+    // Whole characters from the fault on: a continuation byte is no fault of its own.
+    for (size_t i = at, n = 0; i < doc.size() && n < 4; ++n) {
+      if (!validUtf8At(doc, i))
+        return "invalid UTF-8 byte sequence: the file must be UTF-8";
+      const unsigned char c = static_cast<unsigned char>(doc[i]);
+      i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
+    return "not well-formed: a character or markup that XML does not allow here";
+  case XML_ERROR_UNCLOSED_TOKEN:
+    return "the document ends inside unfinished markup";
+  case XML_ERROR_PARTIAL_CHAR:
+    return "the document ends in the middle of a character";
+  case XML_ERROR_UNCLOSED_CDATA_SECTION:
+    return "the document ends inside a CDATA section";
+  case XML_ERROR_UNDEFINED_ENTITY:
+    return undefinedEntity(doc, at, declared);
+  case XML_ERROR_BAD_CHAR_REF:
+    return "character reference to a character that XML does not allow";
+  case XML_ERROR_DUPLICATE_ATTRIBUTE:
+    return "duplicate attribute";
+  case XML_ERROR_MISPLACED_XML_PI:
+    return "an XML declaration may stand only at the start of the file";
+  case XML_ERROR_NO_MEMORY:
+    return "out of memory";
+  default:
+    return std::string("not well-formed: ") + XML_ErrorString(code);
+  }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// How a document is read: on how many threads, in pieces of what size, and whom to tell of
+// the memory it no longer needs.
+
+#include "termbase/entry_facts.hpp"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Told, as reading goes on, of the part of the input that has been read and will not be
+// looked at again: the caller may release its memory. Called on the calling thread only.
+using ParsedInput = std::function<void(std::string_view parsed)>;
+
+// Which reader reads the stretches of the document: the reader of our own, with expat where
+// ours is not sure (what the program does), or one of them alone, for tests and benchmarks.
+// Alone, the reader of our own fails a stretch it is not sure of with the message "not sure".
+enum class Reader : unsigned char { OwnThenExpat, ExpatOnly, OwnOnly };
+
+// The bytes of the document each reader read to the end of a stretch: the share the reader of
+// our own takes.
+struct ReaderShare {
+  std::atomic<std::uint64_t> own{0};
+  std::atomic<std::uint64_t> expat{0};
+};
+
+// How to convert a file from encoding (a name as a document gives it, or "UTF-16") to UTF-8
+// with what the system at hand offers, in words that fit in a message's parentheses.
+using ConversionAdvice = std::string (*)(std::string_view encoding);
+
+struct ReadSettings {
+  // Threads that read pieces of the document side by side; 1 reads it in one pass.
+  unsigned threads = 1;
+  // Bytes a piece spans, about: a piece ends at the first split point after that many.
+  size_t pieceSize = size_t{16} << 20;
+  ParsedInput parsed;
+  // Called on a thread reading a piece, about once a MiB, with a block that thread has lately
+  // allocated for the records: the caller may tune the memory the thread allocates from.
+  std::function<void(const void* recent)> allocated;
+  // When given, gets the facts of the entries read, for the warnings after the rows.
+  EntryFacts* facts = nullptr;
+  Reader reader = Reader::OwnThenExpat;
+  // The reader of our own scans bytes one by one, as on a processor without vectors.
+  bool plainScan = false;
+  // The front end's words for converting a file to UTF-8; general words when null.
+  ConversionAdvice conversionAdvice = nullptr;
+  // When given, counts the bytes each reader read.
+  ReaderShare* share = nullptr;
+};
