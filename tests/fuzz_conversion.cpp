@@ -20,10 +20,10 @@
 //    reading (ours, then expat where ours is not sure) differs from expat's alone.
 
 #include "reading/byte_scan_plain.hpp"
-#include "termbase/glossary.hpp"
 #include "reading/reading.hpp"
-#include "tree_dump.hpp"
 #include "reading/vector_scan.hpp"
+#include "termbase/glossary.hpp"
+#include "tree_dump.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "console/glossary_file.hpp"
-#include "termbase/glossary.hpp"
 #include "reading/reading.hpp"
 #include "scratch.hpp"
+#include "termbase/glossary.hpp"
 
 #include <gtest/gtest.h>
 

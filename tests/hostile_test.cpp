@@ -1,8 +1,8 @@
 // Hostile and huge documents, generated in memory: deep nesting, huge tokens, many entries and
 // names, forbidden characters by reference, and entity bombs in a DOCTYPE that is never read.
 
-#include "termbase/glossary.hpp"
 #include "reading/reading.hpp"
+#include "termbase/glossary.hpp"
 #include "tree_dump.hpp"
 
 #include <gtest/gtest.h>
@@ -70,12 +70,12 @@ TEST(Hostile, AMillionNestedElements) {
   }
   {
     Martif m;
-    const ReadOutcome r =
-        readEveryWay(head + "<termEntry><langSet><ntig><termGrp><term>x" + open + "skipped" + close +
-                       "y</term></termGrp></ntig>"
-                       "</langSet></termEntry>" +
-                       tail,
-                   m);
+    const ReadOutcome r = readEveryWay(head + "<termEntry><langSet><ntig><termGrp><term>x" + open +
+                                           "skipped" + close +
+                                           "y</term></termGrp></ntig>"
+                                           "</langSet></termEntry>" +
+                                           tail,
+                                       m);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(row(m, 0), "xy\t\t\t\n");
   }
@@ -97,8 +97,8 @@ TEST(Hostile, AHundredMegabyteTextAndAttribute) {
     Martif m;
     const ReadOutcome r =
         readEveryWay(head + "<termEntry><langSet><ntig><termGrp><term>" + big +
-                       "</term></termGrp></ntig></langSet></termEntry>" + pair + tail,
-                   m);
+                         "</term></termGrp></ntig></langSet></termEntry>" + pair + tail,
+                     m);
     ASSERT_TRUE(r.ok) << r.message;
     ASSERT_EQ(entries(m), 2u);
     EXPECT_TRUE(m.MartifText.MartifBody.TermEntries[0].LangSets.at(0).Ntg.TermGroup.Term == big);
@@ -193,7 +193,8 @@ TEST(Hostile, ReferencesToForbiddenCharactersAreRefused) {
   for (const char* ref : notReferences) {
     SCOPED_TRACE(ref);
     Martif m;
-    const ReadOutcome r = readEveryWay(head + pair + "<termEntry>" + ref + "</termEntry>" + tail, m);
+    const ReadOutcome r =
+        readEveryWay(head + pair + "<termEntry>" + ref + "</termEntry>" + tail, m);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(entries(m), 1u);
   }
@@ -201,11 +202,11 @@ TEST(Hostile, ReferencesToForbiddenCharactersAreRefused) {
   Martif m;
   const ReadOutcome r =
       readEveryWay(head +
-                     "<termEntry><langSet><ntig><termGrp><term>&#x9;&#xA;&#xD;&#x20;&#xD7FF;"
-                     "&#xE000;&#xFFFD;&#x10000;&#x10FFFF;&#0000065;</term></termGrp></ntig>"
-                     "</langSet></termEntry>" +
-                     tail,
-                 m);
+                       "<termEntry><langSet><ntig><termGrp><term>&#x9;&#xA;&#xD;&#x20;&#xD7FF;"
+                       "&#xE000;&#xFFFD;&#x10000;&#x10FFFF;&#0000065;</term></termGrp></ntig>"
+                       "</langSet></termEntry>" +
+                       tail,
+                   m);
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(row(m, 0), "\t\n\r \xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"
                        "A\t\t\t\n");
@@ -232,10 +233,10 @@ TEST(Hostile, EntityBombsInTheDoctypeAreNeverExpanded) {
                                     "<termEntry><langSet><ntig>"
                                     "<termGrp><term>";
       const ReadOutcome r = readEveryWay(beforeRef + ref +
-                                           "</term></termGrp></ntig></langSet>"
-                                           "</termEntry>" +
-                                           tail,
-                                       m);
+                                             "</term></termGrp></ntig></langSet>"
+                                             "</termEntry>" +
+                                             tail,
+                                         m);
       EXPECT_FALSE(r.ok);
       const std::string name = std::string(ref).substr(1, std::strlen(ref) - 2);
       const bool declared = doctype.find("<!ENTITY " + name + " ") != std::string::npos;

@@ -4,8 +4,8 @@
 
 #include "reading/byte_scan_plain.hpp"
 #include "reading/reading.hpp"
-#include "same_reading.hpp"
 #include "reading/vector_scan.hpp"
+#include "same_reading.hpp"
 
 #include <gtest/gtest.h>
 

@@ -572,7 +572,8 @@ TEST_F(ProgramRun, NothingReadBeforeTheRootKeepsTheGlossary) {
 
 // How to convert a file is told in the system's own way (iconv, or Notepad on Windows).
 TEST_F(ProgramRun, ConversionAdviceFitsTheSystem) {
-  spit(dir / "MicrosoftTermCollection.tbx", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><martif/>");
+  spit(dir / "MicrosoftTermCollection.tbx",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><martif/>");
   const Outcome r = run();
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(conversionAdvice("ISO-8859-1")), std::string::npos) << r.err;

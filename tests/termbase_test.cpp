@@ -1,6 +1,6 @@
-#include "termbase/glossary.hpp"
 #include "reading/reading.hpp"
 #include "same_reading.hpp"
+#include "termbase/glossary.hpp"
 
 #include <gtest/gtest.h>
 

@@ -105,8 +105,7 @@ int readInput(InputBytes& data) {
 
 // The term base in data into martif and facts, on every processor the run may use, with a
 // progress line on a terminal. The input's pages go back to the system behind the reading.
-ReadOutcome readTermBase(InputBytes& data, Martif& martif, EntryFacts& facts,
-                         Progress& progress) {
+ReadOutcome readTermBase(InputBytes& data, Martif& martif, EntryFacts& facts, Progress& progress) {
   // The tree grows as the input is parsed: giving back the input's pages behind the parser
   // keeps the peak near the larger of the two rather than their sum.
   reserveRecordHeap(data.Size);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "termbase/entry_facts.hpp"
 #include "reading/failures.hpp"
+#include "termbase/entry_facts.hpp"
 #include "termbase/termbase.hpp"
 
 #include <atomic>

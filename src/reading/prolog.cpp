@@ -1,6 +1,5 @@
 #include "reading/prolog.hpp"
 
-
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -153,7 +152,8 @@ ReadOutcome checkEncoding(std::string_view data, size_t valueAt, std::string_vie
                       "declaration must change, to encoding=\"UTF-8\"");
   return failAt(data, valueAt,
                 "unsupported encoding \"" + shown + "\": only UTF-8 is read; convert the file (" +
-                    adviceFor(advice, shown) + ") and change its declaration to encoding=\"UTF-8\"");
+                    adviceFor(advice, shown) +
+                    ") and change its declaration to encoding=\"UTF-8\"");
 }
 
 // The parts of an XML declaration, in the order they must come.
@@ -255,7 +255,8 @@ ReadOutcome checkPartValue(std::string_view data, const DeclarationPart& part,
 // an optional encoding, an optional standalone of "yes" or "no", each once and in that order,
 // each after white space, with = and a quoted value; then optional white space and "?>". Only
 // version 1.0 and encoding UTF-8 are read. On success end is the offset just past "?>".
-ReadOutcome readDeclaration(std::string_view data, size_t at, size_t& end, ConversionAdvice advice) {
+ReadOutcome readDeclaration(std::string_view data, size_t at, size_t& end,
+                            ConversionAdvice advice) {
   size_t next = 0; // the first of declarationParts that may still come
   for (size_t i = at + 5;;) {
     const size_t partAt = skipSpace(data, i);

@@ -15,4 +15,5 @@
 // message about a reference to one can say so.
 // advice words how to convert a file in another encoding.
 ReadOutcome findRoot(std::string_view data, size_t& root,
-                     std::vector<std::string>* declared = nullptr, ConversionAdvice advice = nullptr);
+                     std::vector<std::string>* declared = nullptr,
+                     ConversionAdvice advice = nullptr);
