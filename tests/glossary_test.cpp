@@ -42,9 +42,10 @@ TEST(GlossaryFile, WritesEveryRowAcrossBufferFlushes) {
   ASSERT_EQ(createGlossary(utf8(path).c_str(), file).error, 0);
   std::string expected;
   for (int i = 0; i < 60000; ++i) {
-    const TermEntry e = i == 30000 ? makeEntry(std::string(3 << 20, 'x'), "", "", "big")
-                                   : makeEntry("term" + std::to_string(i), "Noun",
-                                               std::string(i % 50, 'd'), "Begriff");
+    const TermEntry e = i == 30000
+                            ? makeEntry(std::string(3 << 20, 'x'), "", "", "big")
+                            : makeEntry("term" + std::to_string(i), "Noun",
+                                        std::string(static_cast<size_t>(i % 50), 'd'), "Begriff");
     appendRow(expected, e);
     ASSERT_EQ(writeRow(file, e).error, 0);
   }

@@ -279,13 +279,15 @@ TEST(OwnReader, RealTermBases) {
     EXPECT_EQ(program.tree, expat.tree);
     EXPECT_EQ(program.facts, expat.facts);
     const std::uint64_t read = share.own + share.expat;
-    std::printf("%6.1f %% of %9llu bytes ours: %s\n", read ? 100.0 * share.own / read : 0.0,
+    std::printf("%6.1f %% of %9llu bytes ours: %s\n",
+                read ? 100.0 * static_cast<double>(share.own) / static_cast<double>(read) : 0.0,
                 static_cast<unsigned long long>(read), file.path().filename().string().c_str());
     own += share.own;
     all += read;
   }
   ASSERT_GT(all, 0u);
-  std::printf("the reader of our own read %.1f %% of %llu bytes\n", 100.0 * own / all,
+  std::printf("the reader of our own read %.1f %% of %llu bytes\n",
+              100.0 * static_cast<double>(own) / static_cast<double>(all),
               static_cast<unsigned long long>(all));
 }
 

@@ -121,8 +121,8 @@ TEST(Pieces, SameFactsAsOnePass) {
     std::string doc = whole;
     const size_t entryAt = doc.find("<termEntry", at);
     doc.insert(entryAt, oneSet + "\n\n" + tab);
-    const std::string line =
-        std::to_string(std::count(doc.begin(), doc.begin() + entryAt, '\n') + 1);
+    const std::string line = std::to_string(
+        std::count(doc.begin(), doc.begin() + static_cast<std::ptrdiff_t>(entryAt), '\n') + 1);
     const std::string tabLine = std::to_string(std::stoi(line) + 4);
     SCOPED_TRACE("line " + line);
     EXPECT_EQ(factsInOnePass(doc),

@@ -285,7 +285,8 @@ TEST_F(ProgramRun, ShowsProgressOnATerminalOnly) {
 
   // On a terminal 80 columns wide the line is whole; on one 24 wide it is shortened. Either way
   // it never wraps, and the terminal is left as it was.
-  for (const unsigned short columns : {80, 24}) {
+  for (const unsigned short columns :
+       {static_cast<unsigned short>(80), static_cast<unsigned short>(24)}) {
     SCOPED_TRACE(columns);
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);

@@ -19,10 +19,10 @@ enum class Go : unsigned char { On, Stop, NotSure };
 // prefix and local part): 1 may begin a name, 2 may stand in one.
 constexpr std::array<unsigned char, 256> nameTable = [] {
   std::array<unsigned char, 256> t{};
-  for (int c = 'a'; c <= 'z'; ++c)
+  for (size_t c = 'a'; c <= 'z'; ++c)
     t[c] = t[c - 'a' + 'A'] = 3;
   t['_'] = t[':'] = 3;
-  for (int c = '0'; c <= '9'; ++c)
+  for (size_t c = '0'; c <= '9'; ++c)
     t[c] = 2;
   t['.'] = t['-'] = 2;
   return t;
