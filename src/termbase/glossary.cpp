@@ -11,17 +11,22 @@ const LangSet& langSetAt(const TermEntry& entry, size_t index) {
 
 } // namespace
 
-void appendRow(std::string& out, const TermEntry& entry) {
+RowFields rowFields(const TermEntry& entry) {
   const LangSet& source = langSetAt(entry, 0);
   const LangSet& target = langSetAt(entry, 1);
-  const TermGrp& sourceGroup = source.Ntg.TermGroup;
-  out += sourceGroup.Term;
+  return {source.Ntg.TermGroup.Term, source.Ntg.TermGroup.TermNote, source.DGrp.Description,
+          target.Ntg.TermGroup.Term};
+}
+
+void appendRow(std::string& out, const TermEntry& entry) {
+  const RowFields fields = rowFields(entry);
+  out += fields.sourceTerm;
   out += '\t';
-  out += sourceGroup.TermNote;
+  out += fields.sourceTermNote;
   out += '\t';
-  out += source.DGrp.Description;
+  out += fields.sourceDefinition;
   out += '\t';
-  out += target.Ntg.TermGroup.Term;
+  out += fields.targetTerm;
   out += '\n';
 }
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Puts the page together as one file: page.html with its style, its script, and the worker's
+script (the core's WebAssembly as base64, the core's JavaScript made by Emscripten, and
+worker.js) written into it, so that it needs nothing beside it."""
+
+import argparse
+import base64
+import re
+import sys
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    for name in ("template", "style", "script", "worker", "core", "wasm", "version", "out"):
+        parser.add_argument("--" + name, required=True)
+    args = parser.parse_args()
+
+    with open(args.wasm, "rb") as f:
+        wasm = base64.b64encode(f.read()).decode("ascii")
+    parts = {
+        "STYLE": read(args.style),
+        "SCRIPT": read(args.script),
+        "WORKER": "const coreWasm = '" + wasm + "';\n" + read(args.core) + "\n" + read(args.worker),
+    }
+    # Text inside <style> and <script> ends at the first end tag of its kind, whatever it stands
+    # in; "<!--" there changes how the rest is read.
+    for name, text in parts.items():
+        found = re.search(r"</(script|style)|<!--", text, re.IGNORECASE)
+        if found:
+            sys.exit(f"make_page.py: the {name.lower()} holds {found.group(0)!r}, which would end "
+                     "its element early")
+    page = read(args.template).replace("@VERSION@", args.version)
+    for name, text in parts.items():
+        marker = "@" + name + "@"
+        if page.count(marker) != 1:
+            sys.exit(f"make_page.py: {args.template} must hold {marker} once")
+        page = page.replace(marker, text.rstrip("\n"))
+    with open(args.out, "w", encoding="utf-8", newline="\n") as f:
+        f.write(page)
+
+
+main()

@@ -1,0 +1,72 @@
+// The conversion of one file, in a worker of its own: the page posts the chosen File; the core
+// asks for the file's bytes as it reads (webPull), and the worker reads them slice by slice
+// (Blob.slice, FileReaderSync), never the whole file at once. Back to the page go the progress,
+// the messages, the first rows, and at the end out.txt as a Blob. The page ends the worker after
+// one file, which gives all its memory back.
+//
+// Before this script the page's build puts the core (TbxCore, made by Emscripten) and its
+// WebAssembly, as base64 in coreWasm.
+'use strict';
+
+// Bytes read from the file at once.
+const sliceSize = 4 << 20;
+// What webPull returns when the browser could not read the file: ~0 as 32 bits.
+const pullFailed = -1;
+
+function wasmBytes() {
+  const text = atob(coreWasm);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+self.onmessage = (event) => {
+  const file = event.data.file;
+  const reader = new FileReaderSync();
+  const utf8 = new TextDecoder();
+  let at = 0;
+  let rowCount = 0;
+  const parts = [];
+  const page = {
+    pull(heap, into, capacity) {
+      if (at >= file.size) return 0;
+      try {
+        const bytes = reader.readAsArrayBuffer(file.slice(at, at + Math.min(capacity, sliceSize)));
+        heap.set(new Uint8Array(bytes), into);
+        at += bytes.byteLength;
+        return bytes.byteLength;
+      } catch (error) {
+        postMessage({ kind: 'unreadable', reason: String(error && error.message || error) });
+        return pullFailed;
+      }
+    },
+    progress(phase, done) {
+      postMessage({ kind: 'progress', phase, done });
+    },
+    rowCount(rows) {
+      rowCount = rows;
+    },
+    rows(bytes) {
+      // Each block goes into a Blob of its own at once: the browser keeps it, not this heap.
+      parts.push(new Blob([bytes]));
+    },
+    tableRow(fields) {
+      postMessage({ kind: 'row', fields: utf8.decode(fields).split('\0').slice(0, 4) });
+    },
+    message(kind, text) {
+      postMessage({ kind: kind === 0 ? 'warning' : 'failure', text: utf8.decode(text) });
+    },
+  };
+  TbxCore({ wasmBinary: wasmBytes(), page, print() {}, printErr() {} })
+    .then((core) => {
+      const name = new TextEncoder().encode(file.name + '\0');
+      const namePointer = core._malloc(name.length);
+      core.HEAPU8.set(name, namePointer >>> 0);
+      const status = core._webConvert(file.size, namePointer);
+      const glossary = status <= 1 ? new Blob(parts, { type: 'text/plain;charset=utf-8' }) : null;
+      postMessage({ kind: 'done', status, rows: status <= 1 ? rowCount : 0, glossary });
+    })
+    .catch((error) => {
+      postMessage({ kind: 'crash', reason: String(error && error.message || error) });
+    });
+};
