@@ -41,6 +41,7 @@
   }
 
   function clearResult() {
+    pending = [];
     resultHeading.hidden = true;
     status.textContent = '';
     messages.replaceChildren();
@@ -54,7 +55,15 @@
     save.setAttribute('href', '#');
   }
 
+  // The messages of the conversion under way, shown with the result: the live region then
+  // announces the outcome and its messages together.
+  let pending = [];
+
   function addMessage(kind, text) {
+    pending.push([kind, text]);
+  }
+
+  function showMessage(kind, text) {
     const item = document.createElement('li');
     item.className = kind;
     const label = document.createElement('span');
@@ -86,9 +95,11 @@
     progressText.textContent = sizeInWords(done) + ' of ' + sizeInWords(file.size);
   }
 
-  function finish(file, result, failure, started) {
+  function finish(file, result, started) {
     work.hidden = true;
     resultHeading.hidden = false;
+    const shown = pending;
+    pending = [];
     const seconds = (performance.now() - started) / 1000;
     let summary;
     if (result.status === 0 || result.status === 1) {
@@ -100,15 +111,17 @@
         saveNote.textContent = plural(result.rows, 'row', 'rows') + ', ' +
           sizeInWords(result.glossary.size) + '.';
         summary = 'Converted ' + file.name + ': ' + plural(result.rows, 'row', 'rows') +
-          (messages.children.length ? ', with ' + plural(messages.children.length, 'warning',
-            'warnings') + ' below.' : '.');
+          (shown.length ? ', with ' + plural(shown.length, 'warning', 'warnings') + ':' : '.');
       } else {
         save.textContent = 'Save the partial out.txt';
         saveNote.textContent = 'Partial: the ' + plural(result.rows, 'row', 'rows') +
           ' read before the failure, ' + sizeInWords(result.glossary.size) + '.';
         summary = 'The conversion of ' + file.name + ' failed; the ' +
           plural(result.rows, 'row', 'rows') + ' before the failure can be saved as a partial ' +
-          'out.txt. ' + failure;
+          'out.txt:';
+        advice.textContent = 'To convert the rest, correct the term base at the line and ' +
+          'column named, in a text editor, and choose it here again.';
+        advice.hidden = false;
       }
       if (rows.children.length) {
         tableCaption.textContent = rows.children.length === result.rows
@@ -117,16 +130,12 @@
         tableBox.hidden = false;
       }
     } else {
-      summary = 'The conversion of ' + file.name + ' failed; there is no glossary to save. ' +
-        failure;
-    }
-    if (failure && result.status !== 3) {
-      advice.textContent = 'Correct the term base at the line and column named, in a text ' +
-        'editor, and choose it here again.';
-      advice.hidden = false;
+      summary = 'The conversion of ' + file.name + ' failed; there is no glossary to save:';
     }
     status.textContent = summary;
+    for (const [kind, text] of shown) showMessage(kind, text);
     status.dataset.seconds = seconds.toFixed(3);
+    if (result.memory) status.dataset.memory = result.memory;
     status.dataset.state = ['converted', 'partial', 'failed', 'unreadable'][result.status] ||
       'failed';
   }
@@ -137,7 +146,6 @@
     work.hidden = false;
     showProgress(file, 0, 0);
     const started = performance.now();
-    let failure = '';
     const current = new Worker(workerUrl);
     worker = current;
     current.onmessage = (event) => {
@@ -153,24 +161,21 @@
           addMessage('warning', data.text);
           break;
         case 'failure':
-          failure = data.text;
           addMessage('failure', data.text);
           break;
         case 'unreadable':
-          failure = file.name + ' could not be read (' + data.reason + '): choose it again; ' +
-            'if it is being written or copied, wait until that is done.';
-          addMessage('failure', failure);
+          addMessage('failure', file.name + ' could not be read (' + data.reason + '): choose ' +
+            'it again; if it is being written or copied, wait until that is done.');
           break;
         case 'crash':
-          failure = 'The conversion of ' + file.name + ' stopped unexpectedly (' + data.reason +
-            '): reload the page and choose the file again, or convert it with the ' +
-            'tbx2glossary program.';
-          addMessage('failure', failure);
-          finish(file, { status: 2 }, failure, started);
+          addMessage('failure', 'The conversion of ' + file.name + ' stopped unexpectedly (' +
+            data.reason + '): reload the page and choose the file again, or convert it with ' +
+            'the tbx2glossary program.');
+          finish(file, { status: 2 }, started);
           current.terminate();
           break;
         case 'done':
-          finish(file, data, failure, started);
+          finish(file, data, started);
           current.terminate();
           if (worker === current) worker = null;
           break;
@@ -178,10 +183,9 @@
     };
     current.onerror = (event) => {
       event.preventDefault();
-      failure = 'The conversion of ' + file.name + ' could not start (' + event.message +
-        '): reload the page and try again.';
-      addMessage('failure', failure);
-      finish(file, { status: 2 }, failure, started);
+      addMessage('failure', 'The conversion of ' + file.name + ' could not start (' +
+        event.message + '): reload the page and try again.');
+      finish(file, { status: 2 }, started);
       current.terminate();
     };
     current.postMessage({ file });

@@ -64,7 +64,9 @@ self.onmessage = (event) => {
       core.HEAPU8.set(name, namePointer >>> 0);
       const status = core._webConvert(file.size, namePointer);
       const glossary = status <= 1 ? new Blob(parts, { type: 'text/plain;charset=utf-8' }) : null;
-      postMessage({ kind: 'done', status, rows: status <= 1 ? rowCount : 0, glossary });
+      // The WebAssembly memory only grows: its size now is the most the conversion held.
+      postMessage({ kind: 'done', status, rows: status <= 1 ? rowCount : 0, glossary,
+                    memory: core.HEAPU8.length });
     })
     .catch((error) => {
       postMessage({ kind: 'crash', reason: String(error && error.message || error) });

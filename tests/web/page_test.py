@@ -105,7 +105,7 @@ def convert_in_page(driver, page, term_base, download_dir, timeout):
     return {
         "state": state,
         "messages": messages,
-        "status": page_text(driver, "status"),
+        "status": page_text(driver, "announce"),
         "glossary": glossary,
         "seconds": seconds,
         "table_rows": len(driver.find_elements(By.CSS_SELECTOR, "#rows tr")),
