@@ -12,8 +12,7 @@ mergeInto(LibraryManager.library, {
     Module['page'].rowCount(rows);
   },
   webRows: function (bytes, size) {
-    bytes >>>= 0;
-    Module['page'].rows(HEAPU8.slice(bytes, bytes + (size >>> 0)));
+    Module['page'].rows(HEAPU8, bytes >>> 0, size >>> 0);
   },
   webTableRow: function (fields, size) {
     fields >>>= 0;

@@ -136,6 +136,7 @@
     for (const [kind, text] of shown) showMessage(kind, text);
     status.dataset.seconds = seconds.toFixed(3);
     if (result.memory) status.dataset.memory = result.memory;
+    if (result.timing) status.dataset.timing = JSON.stringify(result.timing);
     status.dataset.state = ['converted', 'partial', 'failed', 'unreadable'][result.status] ||
       'failed';
   }

@@ -8,8 +8,9 @@
 // WebAssembly, as base64 in coreWasm.
 'use strict';
 
-// Bytes read from the file at once.
-const sliceSize = 4 << 20;
+// Bytes read from the file at once: each read costs a round trip to the browser's process,
+// so larger slices read faster (Chromium here: 4 MiB 130 MB/s, 16 MiB 170 MB/s).
+const sliceSize = 16 << 20;
 // What webPull returns when the browser could not read the file: ~0 as 32 bits.
 const pullFailed = -1;
 
@@ -26,14 +27,20 @@ self.onmessage = (event) => {
   const utf8 = new TextDecoder();
   let at = 0;
   let rowCount = 0;
+  // Where the time goes, for the benchmark: reading the file, and the conversion from the
+  // first row on.
+  let pullTime = 0;
+  let rowsFrom = 0;
   const parts = [];
   const page = {
     pull(heap, into, capacity) {
       if (at >= file.size) return 0;
+      const started = performance.now();
       try {
         const bytes = reader.readAsArrayBuffer(file.slice(at, at + Math.min(capacity, sliceSize)));
         heap.set(new Uint8Array(bytes), into);
         at += bytes.byteLength;
+        pullTime += performance.now() - started;
         return bytes.byteLength;
       } catch (error) {
         postMessage({ kind: 'unreadable', reason: String(error && error.message || error) });
@@ -45,10 +52,12 @@ self.onmessage = (event) => {
     },
     rowCount(rows) {
       rowCount = rows;
+      rowsFrom = performance.now();
     },
-    rows(bytes) {
-      // Each block goes into a Blob of its own at once: the browser keeps it, not this heap.
-      parts.push(new Blob([bytes]));
+    rows(heap, at, size) {
+      // Each block goes into a Blob of its own at once, which copies it: the browser keeps it,
+      // not this heap.
+      parts.push(new Blob([heap.subarray(at, at + size)]));
     },
     tableRow(fields) {
       postMessage({ kind: 'row', fields: utf8.decode(fields).split('\0').slice(0, 4) });
@@ -62,11 +71,15 @@ self.onmessage = (event) => {
       const name = new TextEncoder().encode(file.name + '\0');
       const namePointer = core._malloc(name.length);
       core.HEAPU8.set(name, namePointer >>> 0);
+      const started = performance.now();
       const status = core._webConvert(file.size, namePointer);
       const glossary = status <= 1 ? new Blob(parts, { type: 'text/plain;charset=utf-8' }) : null;
+      const ended = performance.now();
+      const timing = { pull: pullTime, convert: ended - started,
+                       rows: rowsFrom ? ended - rowsFrom : 0 };
       // The WebAssembly memory only grows: its size now is the most the conversion held.
       postMessage({ kind: 'done', status, rows: status <= 1 ? rowCount : 0, glossary,
-                    memory: core.HEAPU8.length });
+                    memory: core.HEAPU8.length, timing });
     })
     .catch((error) => {
       postMessage({ kind: 'crash', reason: String(error && error.message || error) });
