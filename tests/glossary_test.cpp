@@ -63,7 +63,7 @@ std::vector<std::string> warningsFor(const std::string& body) {
   EntryFacts facts;
   ReadSettings settings;
   settings.facts = &facts;
-  EXPECT_TRUE(readMartif(doc, martif, settings).ok);
+  EXPECT_TRUE(readMartif(doc, martif, settings).ok());
   return glossaryWarnings(facts, "in.tbx");
 }
 

@@ -11,7 +11,12 @@ Position currentPosition(const Binding& b) { return b.where(b.reader); }
 
 void fail(Binding& b, std::string message) {
   const Position at = currentPosition(b);
-  b.failure = ReadOutcome{false, at.line, at.column, std::move(message)};
+  b.failure = failedAt(at.line, at.column, std::move(message));
+  stop(b);
+}
+
+void cancel(Binding& b) {
+  b.failure = endedAs(Ended::cancelled);
   stop(b);
 }
 
@@ -224,9 +229,9 @@ void startElement(Binding& b, std::string_view name, Attributes atts, std::int64
     return;
   b.at = offset;
   if (cancelled(b))
-    return fail(b, "cancelled");
+    return cancel(b);
   if (b.watch && !passPoints(*b.watch, offset))
-    return fail(b, "cancelled");
+    return cancel(b);
   try {
     if (b.skip != 0)
       ++b.skip;
@@ -290,7 +295,7 @@ void characterData(Binding& b, std::string_view text) {
   if (b.stopped)
     return;
   if (cancelled(b))
-    return fail(b, "cancelled");
+    return cancel(b);
   // A reader may tell one text in several parts: append, never assign.
   if (b.field && b.skip == 0) {
     try {

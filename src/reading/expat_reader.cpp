@@ -1,5 +1,7 @@
 #include "reading/expat_reader.hpp"
 
+#include "reading/expat_failures.hpp"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -134,19 +136,19 @@ Position where(const void* parser) {
 // How the parser's reading of the stretch ended.
 ReadOutcome howItEnded(XML_Parser parser, Binding& b, XML_Status status, std::string_view lead,
                        std::string_view rest, bool final) {
-  if (!b.failure.ok)
+  if (!b.failure.ok())
     return std::move(b.failure);
   if (b.stopped)
     return {}; // at the root's end tag, or where the next stretch takes over
   if (status == XML_STATUS_SUSPENDED)
-    return {false, 0, 0, "cancelled"};
+    return endedAs(Ended::cancelled);
   if (status == XML_STATUS_ERROR) {
     const XML_Error code = XML_GetErrorCode(parser);
     if (code == XML_ERROR_NO_MEMORY)
       return outOfMemory();
     const XML_Index index = XML_GetCurrentByteIndex(parser);
-    ReadOutcome outcome{
-        false, XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1, {}};
+    ReadOutcome outcome =
+        failedAt(XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1, {});
     const size_t at = index < static_cast<XML_Index>(lead.size())
                           ? rest.size()
                           : static_cast<size_t>(index) - lead.size();
@@ -158,8 +160,8 @@ ReadOutcome howItEnded(XML_Parser parser, Binding& b, XML_Status status, std::st
     return outcome;
   }
   if (final)
-    return {false, XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1,
-            "the document ends before the root element closes"};
+    return failedAt(XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1,
+                    "the document ends before the root element closes");
   return {};
 }
 

@@ -1,10 +1,35 @@
 #include "reading/failures.hpp"
 
+#include "reading/expat_failures.hpp"
+
 #include <algorithm>
 
-ReadOutcome outOfMemory() {
-  ReadOutcome outcome{false, 0, 0, "out of memory"};
-  outcome.outOfMemory = true;
+ReadOutcome failedAt(std::uint64_t line, std::uint64_t column, std::string message) {
+  ReadOutcome outcome;
+  outcome.ended = Ended::failed;
+  outcome.line = line;
+  outcome.column = column;
+  outcome.message = std::move(message);
+  return outcome;
+}
+
+ReadOutcome endedAs(Ended how) {
+  ReadOutcome outcome;
+  outcome.ended = how;
+  switch (how) {
+  case Ended::outOfMemory:
+    outcome.message = "out of memory";
+    break;
+  case Ended::cancelled:
+    outcome.message = "cancelled";
+    break;
+  case Ended::notSure:
+    outcome.message = "not sure";
+    break;
+  case Ended::complete:
+  case Ended::failed:
+    break;
+  }
   return outcome;
 }
 
@@ -40,7 +65,7 @@ Position shiftedBy(Position position, Position start, std::uint64_t lead) {
 
 ReadOutcome failAt(std::string_view data, size_t offset, std::string message) {
   const Position pos = positionAt(data, offset);
-  return ReadOutcome{false, pos.line, pos.column, std::move(message)};
+  return failedAt(pos.line, pos.column, std::move(message));
 }
 
 std::string_view localName(std::string_view name) {

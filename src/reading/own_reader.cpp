@@ -529,14 +529,14 @@ template <typename Scan> struct Own {
     OwnReading reading;
     if (cancelled) {
       reading.finished = true;
-      reading.outcome = {false, 0, 0, "cancelled"};
+      reading.outcome = endedAs(Ended::cancelled);
       return reading;
     }
     // The end of the document before the root's end tag is a fault, expat's to tell.
     if (go != Go::Stop)
       return reading;
     // So is a fault the binding found; running out of memory or being cancelled is none.
-    if (!b.failure.ok && !b.failure.outOfMemory && b.failure.message != "cancelled")
+    if (b.failure.ended == Ended::failed)
       return reading;
     reading.finished = true;
     reading.read = inText ? static_cast<size_t>(p - text.data()) : 0;

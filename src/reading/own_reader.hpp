@@ -18,7 +18,7 @@ struct OwnReading {
   // Not finished: not sure, and what the binding holds is to be thrown away.
   bool finished = false;
   // When finished: the bytes of text read, up to where reading stopped, and how it ended
-  // (ok, "cancelled", or out of memory).
+  // (complete, cancelled, or out of memory).
   size_t read = 0;
   ReadOutcome outcome;
 };

@@ -312,9 +312,9 @@ ReadOutcome joinPieces(Pieces& pieces, Position start, Martif& martif,
       addFacts(*pieces.facts, piece.facts, at.line);
     if (piece.headerRead)
       martif.MartifHeader = std::move(piece.martif.MartifHeader);
-    if (!piece.outcome.ok) {
+    if (!piece.outcome.ok()) {
       ReadOutcome outcome = std::move(piece.outcome);
-      if (!outcome.outOfMemory) {
+      if (outcome.ended != Ended::outOfMemory) {
         const Position failedAt = shiftedBy({outcome.line, outcome.column}, at, leadCharacters);
         outcome.line = failedAt.line;
         outcome.column = failedAt.column;

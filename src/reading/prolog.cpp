@@ -269,11 +269,11 @@ ReadOutcome readDeclaration(std::string_view data, size_t at, size_t& end,
     if (partAt >= data.size())
       return malformed(data, partAt, "the file ends before its closing ?>");
     DeclarationPart part;
-    if (ReadOutcome name = readPartName(data, partAt, next, partAt != i, part); !name.ok)
+    if (ReadOutcome name = readPartName(data, partAt, next, partAt != i, part); !name.ok())
       return name;
-    if (ReadOutcome value = readPartValue(data, part); !value.ok)
+    if (ReadOutcome value = readPartValue(data, part); !value.ok())
       return value;
-    if (ReadOutcome checked = checkPartValue(data, part, advice); !checked.ok)
+    if (ReadOutcome checked = checkPartValue(data, part, advice); !checked.ok())
       return checked;
     next = part.kind + 1;
     i = part.end;
@@ -322,15 +322,15 @@ const char* wideEncoding(std::string_view data) {
 ReadOutcome findRoot(std::string_view data, size_t& root, std::vector<std::string>* declared,
                      ConversionAdvice advice) {
   if (data.empty())
-    return {false, 1, 1, "the file is empty: expected a term base with root element <martif>"};
+    return failedAt(1, 1, "the file is empty: expected a term base with root element <martif>");
   if (const char* wide = wideEncoding(data))
-    return {false, 1, 1,
-            "the file is " + std::string(wide) + ": only UTF-8 is read; convert the file (" +
-                adviceFor(advice, wide) +
-                ") and change its declaration, if any, to encoding=\"UTF-8\""};
+    return failedAt(1, 1,
+                    "the file is " + std::string(wide) +
+                        ": only UTF-8 is read; convert the file (" + adviceFor(advice, wide) +
+                        ") and change its declaration, if any, to encoding=\"UTF-8\"");
   size_t i = startsWith(data, 0, "\xEF\xBB\xBF") ? 3 : 0;
   if (isDeclaration(data, i))
-    if (ReadOutcome declaration = readDeclaration(data, i, i, advice); !declaration.ok)
+    if (ReadOutcome declaration = readDeclaration(data, i, i, advice); !declaration.ok())
       return declaration;
   while (i < data.size()) {
     const size_t open = data.find('<', i);

@@ -31,7 +31,7 @@ ReadOutcome readInOnePass(std::string_view data, size_t root,
       settings.parsed(data.substr(0, root + n));
     return true;
   });
-  if (!outcome.ok && !outcome.outOfMemory) {
+  if (!outcome.ok() && outcome.ended != Ended::outOfMemory) {
     const Position at = shiftedBy({outcome.line, outcome.column}, start);
     outcome.line = at.line;
     outcome.column = at.column;
@@ -46,7 +46,7 @@ ReadOutcome readDocument(std::string_view data, Martif& martif, bool anyRoot,
                          const ReadSettings& settings) {
   size_t root = 0;
   std::vector<std::string> declared;
-  if (ReadOutcome found = findRoot(data, root, &declared, settings.conversionAdvice); !found.ok)
+  if (ReadOutcome found = findRoot(data, root, &declared, settings.conversionAdvice); !found.ok())
     return found;
   ReadOutcome outcome;
   if (!anyRoot && readInPieces(data, root, declared, martif, settings, outcome))

@@ -31,7 +31,7 @@ ReadOutcome readOwnFirst(Binding& b, std::string_view lead, std::string_view tex
     return std::move(own.outcome);
   }
   if (settings.reader == Reader::OwnOnly)
-    return {false, 0, 0, "not sure"};
+    return endedAs(Ended::notSure);
   b = before;
   if (b.watch)
     *b.watch = watchBefore;
@@ -51,7 +51,7 @@ ReadOutcome readStretch(Binding& b, std::string_view lead, std::string_view text
                             ? readOwnFirst(b, lead, text, rest, settings, parsed)
                             : readWithExpat(b, lead, text, rest, final, parsed);
   // The entry being read when reading failed is incomplete: drop it.
-  if (!outcome.ok && b.inEntry) {
+  if (!outcome.ok() && b.inEntry) {
     b.martif->MartifText.MartifBody.TermEntries.pop_back();
     b.inEntry = false;
   }
