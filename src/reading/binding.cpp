@@ -1,5 +1,7 @@
 #include "reading/binding.hpp"
 
+#include "text/line_ends.hpp"
+
 #include <algorithm>
 #include <new>
 
@@ -346,6 +348,6 @@ void countOpenEntryLines(Binding& b, size_t upTo) {
   if (!b.inEntry || upTo <= b.entryCounted)
     return;
   const std::string_view part = b.doc.substr(b.entryCounted, upTo - b.entryCounted);
-  b.entryLineEnds += positionAt(part, part.size()).line - 1;
+  b.entryLineEnds += lineEnds(part);
   b.entryCounted = upTo;
 }

@@ -55,9 +55,6 @@ struct Position {
   std::uint64_t column = 1;
 };
 
-// The characters in text: the bytes that do not continue a UTF-8 sequence. A column is one.
-std::uint64_t characters(std::string_view text);
-
 // The position of byte offset in data (a byte-order mark takes no column).
 Position positionAt(std::string_view data, size_t offset);
 

@@ -2,6 +2,8 @@
 
 #include "reading/binding.hpp"
 #include "reading/stretch.hpp"
+#include "text/utf8.hpp"
+#include "text/xml_chars.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -17,9 +19,7 @@
 
 namespace {
 
-bool endsName(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/';
-}
+bool endsName(char c) { return isXmlSpace(c) || c == '>' || c == '/'; }
 
 // The offset of the next "<termEntry" or "<prefix:termEntry" start tag at or after from, and
 // after last; npos when there is none. Only its look is checked: the parsers judge the rest.
