@@ -30,7 +30,7 @@ struct PendingAttribute {
 };
 
 template <typename Scan> struct Own {
-  Binding& b;
+  Events& e;
   std::string_view lead;
   std::string_view text;
   std::int64_t base = 0; // the offset in the document of the lead's first byte
@@ -45,7 +45,6 @@ template <typename Scan> struct Own {
   const char* lastTick = nullptr;
   bool cancelled = false;
 
-  std::vector<std::string_view> open{}; // the names of the open elements, innermost last
   std::vector<PendingAttribute> pending{};
   std::vector<Attribute> attributes{};
   std::vector<std::string_view> names{}; // of the attributes, when many, sorted
@@ -69,9 +68,9 @@ template <typename Scan> struct Own {
   }
 
   Go emit(const char* from, const char* to) {
-    if (to > from && takesText(b))
-      characterData(b, std::string_view(from, static_cast<size_t>(to - from)));
-    return b.stopped ? Go::Stop : Go::On;
+    if (to > from && takesText(e))
+      characterData(e, std::string_view(from, static_cast<size_t>(to - from)));
+    return e.stopped ? Go::Stop : Go::On;
   }
 
   // At a CR in text that began at from: CR LF and a lone CR are one LF to the application.
@@ -280,14 +279,13 @@ template <typename Scan> struct Own {
       attributes.push_back({a.name, a.value});
     fixRewrittenValues();
     const std::int64_t at = here(lt);
-    startElement(b, element, attributes, at);
-    if (b.stopped)
+    startElement(e, element, attributes, at);
+    if (e.stopped)
       return Go::Stop;
     if (empty) {
-      endElement(b, at);
-      return b.stopped ? Go::Stop : Go::On;
+      endElement(e, at);
+      return e.stopped ? Go::Stop : Go::On;
     }
-    open.push_back(element);
     return Go::On;
   }
 
@@ -321,12 +319,11 @@ template <typename Scan> struct Own {
     p += 2;
     const std::string_view element = name();
     skipSpace();
-    if (element.empty() || p == end || *p != '>' || open.empty() || open.back() != element)
+    if (element.empty() || p == end || *p != '>' || innermost(e.open) != element)
       return Go::NotSure;
     ++p;
-    open.pop_back();
-    endElement(b, here(lt));
-    return b.stopped ? Go::Stop : Go::On;
+    endElement(e, here(lt));
+    return e.stopped ? Go::Stop : Go::On;
   }
 
   Go comment() {
@@ -445,7 +442,7 @@ template <typename Scan> struct Own {
     lastTick = p;
     while (p < end) {
       // Text stands only inside the root.
-      const Go go = *p == '<' ? markup() : open.empty() ? Go::NotSure : textRun();
+      const Go go = *p == '<' ? markup() : noneOpen(e.open) ? Go::NotSure : textRun();
       if (go != Go::On)
         return go;
     }
@@ -468,20 +465,19 @@ template <typename Scan> struct Own {
     if (go != Go::Stop)
       return reading;
     // So is a fault the binding found; running out of memory or being cancelled is none.
-    if (b.failure.ended == Ended::failed)
+    if (e.failure.ended == Ended::failed)
       return reading;
     reading.finished = true;
     reading.read = inText ? static_cast<size_t>(p - text.data()) : 0;
-    reading.outcome = std::move(b.failure);
+    reading.outcome = std::move(e.failure);
     return reading;
   }
 };
 
-// The position of the event the binding is told of, as expat counts: from the lead's first
-// byte, with lines ended by LF, CR LF and a lone CR, and columns in characters.
-template <typename Scan> Position where(const void* reader) {
-  Own<Scan>& own = *const_cast<Own<Scan>*>(static_cast<const Own<Scan>*>(reader));
-  const size_t index = static_cast<size_t>(own.b.at - own.base);
+// The position of the event being told, as expat counts: from the lead's first byte, with
+// lines ended by LF, CR LF and a lone CR, and columns in characters.
+template <typename Scan> Position where(Own<Scan>& own) {
+  const size_t index = static_cast<size_t>(own.e.at - own.base);
   if (index < own.known) {
     own.known = 0;
     own.knownPosition = {};
@@ -506,15 +502,14 @@ template <typename Scan> Position where(const void* reader) {
 }
 
 template <typename Scan>
-OwnReading readWith(Binding& binding, std::string_view lead, std::string_view text,
+OwnReading readWith(Events& events, std::string_view lead, std::string_view text,
                     const std::function<bool(size_t)>& tick) {
-  Own<Scan> own{.b = binding,
+  Own<Scan> own{.e = events,
                 .lead = lead,
                 .text = text,
-                .base = binding.watch ? binding.watch->base : 0,
+                .base = events.watch ? events.watch->base : 0,
                 .tick = tick};
-  binding.where = where<Scan>;
-  binding.reader = &own;
+  events.where = [&own] { return where(own); };
   OwnReading reading;
   try {
     reading = own.run();
@@ -522,15 +517,14 @@ OwnReading readWith(Binding& binding, std::string_view lead, std::string_view te
     reading.finished = true;
     reading.outcome = outOfMemory();
   }
-  binding.where = nullptr;
-  binding.reader = nullptr;
+  events.where = nullptr;
   return reading;
 }
 
 } // namespace
 
-OwnReading readOwn(Binding& binding, std::string_view lead, std::string_view text, bool plainScan,
+OwnReading readOwn(Events& events, std::string_view lead, std::string_view text, bool plainScan,
                    const std::function<bool(size_t)>& tick) {
-  return plainScan ? readWith<PlainScan>(binding, lead, text, tick)
-                   : readWith<VectorScan>(binding, lead, text, tick);
+  return plainScan ? readWith<PlainScan>(events, lead, text, tick)
+                   : readWith<VectorScan>(events, lead, text, tick);
 }

@@ -1,6 +1,6 @@
 #include "reading/reading.hpp"
 
-#include "reading/binding.hpp"
+#include "reading/events.hpp"
 #include "reading/pieces.hpp"
 #include "reading/prolog.hpp"
 #include "reading/stretch.hpp"
@@ -20,13 +20,13 @@ ReadOutcome readInOnePass(std::string_view data, size_t root,
   const std::string_view doc = data.substr(root);
   // Found now: once parsed, the input before the failure may be gone.
   const Position start = positionAt(data, root);
-  Binding b;
-  b.martif = &martif;
-  b.anyRoot = anyRoot;
-  b.declared = &declared;
-  b.doc = doc;
-  ReadOutcome outcome = readStretch(b, "", doc, doc, true, settings, [&](size_t n) {
-    countOpenEntryLines(b, n);
+  Events e;
+  e.binding.martif = &martif;
+  e.binding.anyRoot = anyRoot;
+  e.declared = &declared;
+  e.lines.doc = doc;
+  ReadOutcome outcome = readStretch(e, "", doc, doc, true, settings, [&](size_t n) {
+    countEntryLines(e.lines, n);
     if (settings.parsed)
       settings.parsed(data.substr(0, root + n));
     return true;
@@ -36,9 +36,9 @@ ReadOutcome readInOnePass(std::string_view data, size_t root,
     outcome.line = at.line;
     outcome.column = at.column;
   }
-  outcome.rootRead = b.rootRead;
+  outcome.rootRead = e.binding.rootRead;
   if (settings.facts)
-    addFacts(*settings.facts, b.facts, start.line);
+    addFacts(*settings.facts, e.binding.facts, start.line);
   return outcome;
 }
 
