@@ -112,6 +112,13 @@ TEST(GlossaryWarnings, TellOfRowsThatWillNotLookLikeRows) {
       {"a line end in the target term",
        plain + entryOf(langSet("s") + langSet("a\nb")),
        {"in.tbx" + split}},
+      // Old Mac line ends (a lone CR) and CR LF before the entry and before its end tag.
+      {"a lone CR before the end tag",
+       "\r<termEntry>" + langSet("a\tb") + langSet("t") + "\r</termEntry>\n",
+       {"in.tbx" + split}},
+      {"CR LF before the end tag",
+       "\r\n<termEntry>" + langSet("a\tb") + langSet("t") + "\r\n</termEntry>\n",
+       {"in.tbx" + split}},
       {"several, counted from the first",
        plain + entryOf(langSet("s", "", "a\nb") + langSet("t")) + plain +
            entryOf(langSet("a\tb") + langSet("t")),

@@ -12,8 +12,10 @@ void beginEntryLines(EntryLines& lines, size_t at) {
 
 void countEntryLines(EntryLines& lines, size_t upTo) {
   upTo = std::min(upTo, lines.doc.size());
-  // A CR whose LF may follow is left for the next count: CR LF ends one line.
-  if (upTo > lines.counted && lines.doc[upTo - 1] == '\r')
+  // A CR that an LF follows, or may follow in bytes not read yet, is left for the next count:
+  // CR LF ends one line. One before anything else is a line end of its own.
+  if (upTo > lines.counted && lines.doc[upTo - 1] == '\r' &&
+      (upTo == lines.doc.size() || lines.doc[upTo] == '\n'))
     --upTo;
   if (!lines.open || upTo <= lines.counted)
     return;
