@@ -156,10 +156,10 @@ int convert(Run& run) {
   static Martif* const records = new Martif;
   EntryFacts facts;
   const ReadOutcome read = readTermBase(data, *records, facts, run.progress);
-  if (read.outOfMemory)
+  if (read.ended == Ended::outOfMemory)
     return logOutOfMemory(data.Size);
   // Nothing was read before the root's start tag: the glossary of an earlier run stays.
-  if (!read.ok && !read.rootRead) {
+  if (read.failedBeforeRoot()) {
     logReadFailure(read);
     return 1;
   }
@@ -167,7 +167,7 @@ int convert(Run& run) {
   // Rows of the entries read before a failure are still written, then the failure reported.
   if (const int status = writeGlossary(*records))
     return status;
-  if (!read.ok) {
+  if (!read.ok()) {
     logReadFailure(read);
     return 1;
   }

@@ -2,6 +2,9 @@
 
 #include "reading/byte_scan_plain.hpp"
 #include "reading/vector_scan.hpp"
+#include "text/line_ends.hpp"
+#include "text/utf8.hpp"
+#include "text/xml_chars.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,78 +18,7 @@ namespace {
 // How far a step took the reading: on, stopped by the binding (or by tick), or not sure.
 enum class Go : unsigned char { On, Stop, NotSure };
 
-// Name characters in ASCII, as XML 1.0 has them (a colon included: names are not split into
-// prefix and local part): 1 may begin a name, 2 may stand in one.
-constexpr std::array<unsigned char, 256> nameTable = [] {
-  std::array<unsigned char, 256> t{};
-  for (size_t c = 'a'; c <= 'z'; ++c)
-    t[c] = t[c - 'a' + 'A'] = 3;
-  t['_'] = t[':'] = 3;
-  for (size_t c = '0'; c <= '9'; ++c)
-    t[c] = 2;
-  t['.'] = t['-'] = 2;
-  return t;
-}();
-
 unsigned char byte(char c) { return static_cast<unsigned char>(c); }
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The length of the UTF-8 sequence of one character XML allows at p, before end; 0 when
-// there is none: a malformed, overlong or cut-off sequence, a surrogate, a code point past
-// U+10FFFF, U+FFFE or U+FFFF.
-size_t utf8Length(const char* p, const char* end) {
-  const unsigned char c = byte(p[0]);
-  const size_t left = static_cast<size_t>(end - p);
-  const auto within = [&](size_t i, unsigned char lo, unsigned char hi) {
-    return byte(p[i]) >= lo && byte(p[i]) <= hi;
-  };
-  if (c < 0xC2)
-    return 0;
-  if (c < 0xE0)
-    return left >= 2 && within(1, 0x80, 0xBF) ? 2 : 0;
-  if (c < 0xF0) {
-    if (left < 3 || !within(1, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF) ||
-        !within(2, 0x80, 0xBF))
-      return 0;
-    return c == 0xEF && byte(p[1]) == 0xBF && byte(p[2]) >= 0xBE ? 0 : 3;
-  }
-  if (c < 0xF5)
-    return left >= 4 && within(1, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF) &&
-                   within(2, 0x80, 0xBF) && within(3, 0x80, 0xBF)
-               ? 4
-               : 0;
-  return 0;
-}
-
-bool isXmlChar(std::uint32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// c in UTF-8 into out; the length.
-size_t encode(std::uint32_t c, char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (c >> 18));
-  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return 4;
-}
 
 // An attribute while its tag is read: its value lies in the input, or, once rewritten, in
 // the tag's buffer of values from at on.
@@ -98,7 +30,7 @@ struct PendingAttribute {
 };
 
 template <typename Scan> struct Own {
-  Binding& b;
+  Events& e;
   std::string_view lead;
   std::string_view text;
   std::int64_t base = 0; // the offset in the document of the lead's first byte
@@ -113,7 +45,6 @@ template <typename Scan> struct Own {
   const char* lastTick = nullptr;
   bool cancelled = false;
 
-  std::vector<std::string_view> open{}; // the names of the open elements, innermost last
   std::vector<PendingAttribute> pending{};
   std::vector<Attribute> attributes{};
   std::vector<std::string_view> names{}; // of the attributes, when many, sorted
@@ -128,7 +59,7 @@ template <typename Scan> struct Own {
   Go character() {
     // A run of characters that are not ASCII: text in most scripts but Latin.
     while (p < end && byte(*p) >= 0x80) {
-      const size_t n = utf8Length(p, end);
+      const size_t n = xmlCharSequenceLength(p, static_cast<size_t>(end - p));
       if (n == 0)
         return Go::NotSure;
       p += n;
@@ -137,9 +68,9 @@ template <typename Scan> struct Own {
   }
 
   Go emit(const char* from, const char* to) {
-    if (to > from && takesText(b))
-      characterData(b, std::string_view(from, static_cast<size_t>(to - from)));
-    return b.stopped ? Go::Stop : Go::On;
+    if (to > from && takesText(e))
+      characterData(e, std::string_view(from, static_cast<size_t>(to - from)));
+    return e.stopped ? Go::Stop : Go::On;
   }
 
   // At a CR in text that began at from: CR LF and a lone CR are one LF to the application.
@@ -181,7 +112,7 @@ template <typename Scan> struct Own {
       if (q == end || q == digits || !isXmlChar(value))
         return 0;
       p = q + 1;
-      return encode(value, out);
+      return utf8Encode(value, out);
     }
     const std::string_view rest(q, static_cast<size_t>(end - q));
     static constexpr std::array<std::pair<std::string_view, char>, 5> predefined{
@@ -230,9 +161,9 @@ template <typename Scan> struct Own {
 
   std::string_view name() {
     const char* from = p;
-    if (p == end || !(nameTable[byte(*p)] & 1))
+    if (p == end || !(asciiNameClass[byte(*p)] & nameStart))
       return {};
-    while (++p < end && (nameTable[byte(*p)] & 2))
+    while (++p < end && (asciiNameClass[byte(*p)] & nameChar))
       ;
     // A name that goes on in other characters is expat's to judge.
     if (p < end && byte(*p) >= 0x80)
@@ -241,7 +172,7 @@ template <typename Scan> struct Own {
   }
 
   void skipSpace() {
-    while (p < end && isSpace(*p))
+    while (p < end && isXmlSpace(*p))
       ++p;
   }
 
@@ -348,14 +279,13 @@ template <typename Scan> struct Own {
       attributes.push_back({a.name, a.value});
     fixRewrittenValues();
     const std::int64_t at = here(lt);
-    startElement(b, element, attributes, at);
-    if (b.stopped)
+    startElement(e, element, attributes, at);
+    if (e.stopped)
       return Go::Stop;
     if (empty) {
-      endElement(b, at);
-      return b.stopped ? Go::Stop : Go::On;
+      endElement(e, at);
+      return e.stopped ? Go::Stop : Go::On;
     }
-    open.push_back(element);
     return Go::On;
   }
 
@@ -389,12 +319,11 @@ template <typename Scan> struct Own {
     p += 2;
     const std::string_view element = name();
     skipSpace();
-    if (element.empty() || p == end || *p != '>' || open.empty() || open.back() != element)
+    if (element.empty() || p == end || *p != '>' || innermost(e.open) != element)
       return Go::NotSure;
     ++p;
-    open.pop_back();
-    endElement(b, here(lt));
-    return b.stopped ? Go::Stop : Go::On;
+    endElement(e, here(lt));
+    return e.stopped ? Go::Stop : Go::On;
   }
 
   Go comment() {
@@ -460,7 +389,7 @@ template <typename Scan> struct Own {
       p += 2;
       return Go::On;
     }
-    if (p == end || !isSpace(*p))
+    if (p == end || !isXmlSpace(*p))
       return Go::NotSure;
     for (;;) {
       p += Scan::find(p, static_cast<size_t>(end - p), Stops{'?', '?', '?', '?'});
@@ -513,7 +442,7 @@ template <typename Scan> struct Own {
     lastTick = p;
     while (p < end) {
       // Text stands only inside the root.
-      const Go go = *p == '<' ? markup() : open.empty() ? Go::NotSure : textRun();
+      const Go go = *p == '<' ? markup() : noneOpen(e.open) ? Go::NotSure : textRun();
       if (go != Go::On)
         return go;
     }
@@ -529,27 +458,26 @@ template <typename Scan> struct Own {
     OwnReading reading;
     if (cancelled) {
       reading.finished = true;
-      reading.outcome = {false, 0, 0, "cancelled"};
+      reading.outcome = endedAs(Ended::cancelled);
       return reading;
     }
     // The end of the document before the root's end tag is a fault, expat's to tell.
     if (go != Go::Stop)
       return reading;
     // So is a fault the binding found; running out of memory or being cancelled is none.
-    if (!b.failure.ok && !b.failure.outOfMemory && b.failure.message != "cancelled")
+    if (e.failure.ended == Ended::failed)
       return reading;
     reading.finished = true;
     reading.read = inText ? static_cast<size_t>(p - text.data()) : 0;
-    reading.outcome = std::move(b.failure);
+    reading.outcome = std::move(e.failure);
     return reading;
   }
 };
 
-// The position of the event the binding is told of, as expat counts: from the lead's first
-// byte, with lines ended by LF, CR LF and a lone CR, and columns in characters.
-template <typename Scan> Position where(const void* reader) {
-  Own<Scan>& own = *const_cast<Own<Scan>*>(static_cast<const Own<Scan>*>(reader));
-  const size_t index = static_cast<size_t>(own.b.at - own.base);
+// The position of the event being told, as expat counts: from the lead's first byte, with
+// lines ended by LF, CR LF and a lone CR, and columns in characters.
+template <typename Scan> Position where(Own<Scan>& own) {
+  const size_t index = static_cast<size_t>(own.e.at - own.base);
   if (index < own.known) {
     own.known = 0;
     own.knownPosition = {};
@@ -563,7 +491,7 @@ template <typename Scan> Position where(const void* reader) {
       pos.column += characters(part);
     } else {
       pos.line += ends;
-      pos.column = characters(part.substr(part.find_last_of("\r\n") + 1)) + 1;
+      pos.column = characters(part.substr(lastLineStart(part))) + 1;
     }
   };
   const size_t leadSize = own.lead.size();
@@ -574,15 +502,14 @@ template <typename Scan> Position where(const void* reader) {
 }
 
 template <typename Scan>
-OwnReading readWith(Binding& binding, std::string_view lead, std::string_view text,
+OwnReading readWith(Events& events, std::string_view lead, std::string_view text,
                     const std::function<bool(size_t)>& tick) {
-  Own<Scan> own{.b = binding,
+  Own<Scan> own{.e = events,
                 .lead = lead,
                 .text = text,
-                .base = binding.watch ? binding.watch->base : 0,
+                .base = events.watch ? events.watch->base : 0,
                 .tick = tick};
-  binding.where = where<Scan>;
-  binding.reader = &own;
+  events.where = [&own] { return where(own); };
   OwnReading reading;
   try {
     reading = own.run();
@@ -590,15 +517,14 @@ OwnReading readWith(Binding& binding, std::string_view lead, std::string_view te
     reading.finished = true;
     reading.outcome = outOfMemory();
   }
-  binding.where = nullptr;
-  binding.reader = nullptr;
+  events.where = nullptr;
   return reading;
 }
 
 } // namespace
 
-OwnReading readOwn(Binding& binding, std::string_view lead, std::string_view text, bool plainScan,
+OwnReading readOwn(Events& events, std::string_view lead, std::string_view text, bool plainScan,
                    const std::function<bool(size_t)>& tick) {
-  return plainScan ? readWith<PlainScan>(binding, lead, text, tick)
-                   : readWith<VectorScan>(binding, lead, text, tick);
+  return plainScan ? readWith<PlainScan>(events, lead, text, tick)
+                   : readWith<VectorScan>(events, lead, text, tick);
 }
