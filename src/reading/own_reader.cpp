@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -510,13 +509,7 @@ OwnReading readWith(Events& events, std::string_view lead, std::string_view text
                 .base = events.watch ? events.watch->base : 0,
                 .tick = tick};
   events.where = [&own] { return where(own); };
-  OwnReading reading;
-  try {
-    reading = own.run();
-  } catch (const std::bad_alloc&) {
-    reading.finished = true;
-    reading.outcome = outOfMemory();
-  }
+  OwnReading reading = own.run();
   events.where = nullptr;
   return reading;
 }
