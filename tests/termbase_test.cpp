@@ -292,6 +292,10 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
     const Reading r = readRows(c.xml);
     EXPECT_FALSE(r.outcome.ok());
     EXPECT_EQ(r.rows, c.rows);
+    // Rows were read before the fault: a front end writes them, and says why it stopped.
+    if (*c.rows != '\0') {
+      EXPECT_TRUE(r.outcome.failedInDocument());
+    }
     EXPECT_EQ(r.outcome.line, c.line);
     EXPECT_EQ(r.outcome.column, c.column);
     EXPECT_NE(r.outcome.message.find(c.message), std::string::npos) << r.outcome.message;
@@ -364,6 +368,7 @@ TEST(ReadMartif, MalformedXmlDeclarations) {
     const Reading r = readRows(std::string(c.xml) + "<martif/>");
     EXPECT_FALSE(r.outcome.ok());
     EXPECT_FALSE(r.outcome.rootRead);
+    EXPECT_TRUE(r.outcome.failedBeforeRoot());
     EXPECT_EQ(r.outcome.line, 1u);
     EXPECT_EQ(r.outcome.column, c.column);
     EXPECT_EQ(r.outcome.message, std::string("malformed XML declaration: ") + c.message);

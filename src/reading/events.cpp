@@ -1,7 +1,5 @@
 #include "reading/events.hpp"
 
-#include <new>
-
 namespace {
 
 void stop(Events& e) { e.stopped = true; }
@@ -51,22 +49,18 @@ void startElement(Events& e, std::string_view name, std::span<const Attribute> a
   e.at = offset;
   if (cancelled(e) || (e.watch && !passPoints(*e.watch, offset)))
     return cancel(e);
-  try {
-    if (startsEntryInBody(e.binding, name)) {
-      if (e.watch && reachesSplit(e))
-        return;
-      if (e.first)
-        return reachesFirst(e);
-    }
-    const bool wasInEntry = e.binding.inEntry;
-    if (!bindStart(e.binding, name, attributes))
-      return fail(e, wrongRoot(name));
-    if (e.binding.inEntry && !wasInEntry)
-      beginEntryLines(e.lines, static_cast<size_t>(offset));
-    pushOpen(e.open, name);
-  } catch (const std::bad_alloc&) {
-    failOutOfMemory(e);
+  if (startsEntryInBody(e.binding, name)) {
+    if (e.watch && reachesSplit(e))
+      return;
+    if (e.first)
+      return reachesFirst(e);
   }
+  const bool wasInEntry = e.binding.inEntry;
+  if (!bindStart(e.binding, name, attributes))
+    return fail(e, wrongRoot(name));
+  if (e.binding.inEntry && !wasInEntry)
+    beginEntryLines(e.lines, static_cast<size_t>(offset));
+  pushOpen(e.open, name);
 }
 
 void endElement(Events& e, std::int64_t offset) {
@@ -94,11 +88,7 @@ void characterData(Events& e, std::string_view text) {
     return;
   if (cancelled(e))
     return cancel(e);
-  try {
-    bindText(e.binding, text);
-  } catch (const std::bad_alloc&) {
-    failOutOfMemory(e);
-  }
+  bindText(e.binding, text);
 }
 
 void failOutOfMemory(Events& e) {

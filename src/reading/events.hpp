@@ -45,7 +45,8 @@ struct Events {
 // The events a reader tells: a start tag (an empty-element tag is a start and an end), the
 // end tag of the innermost open element, and character data (one text may come in several
 // parts). offset is that of the tag's '<' in the document; the reader stops once
-// events.stopped is set.
+// events.stopped is set. Memory that runs out throws std::bad_alloc, for the reading of the
+// stretch to end with (readStretch).
 void startElement(Events& events, std::string_view name, std::span<const Attribute> attributes,
                   std::int64_t offset);
 void endElement(Events& events, std::int64_t offset);

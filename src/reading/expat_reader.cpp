@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -20,6 +21,8 @@ namespace {
 constexpr size_t blockHeader = alignof(std::max_align_t);
 
 void* allocate(size_t size) {
+  if (size > std::numeric_limits<size_t>::max() - blockHeader)
+    return nullptr;
   void* const block = ::operator new(size + blockHeader, std::nothrow);
   if (!block)
     return nullptr;
@@ -99,33 +102,39 @@ std::int64_t currentOffset(const Handlers& h) {
   return (h.e.watch ? h.e.watch->base : 0) + XML_GetCurrentByteIndex(h.parser);
 }
 
+// Runs a handler's work where expat called it, then stops the parser if the reading stopped.
+// No exception may pass through expat's C code: memory that runs out in a handler ends the
+// reading here, as a failure of the events does.
+template <typename Work> void handle(Handlers& h, const Work& work) {
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    failOutOfMemory(h.e);
+  }
+  stopIfStopped(h);
+}
+
 void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** atts) {
   Handlers& h = *static_cast<Handlers*>(userData);
   // expat reports the end of an empty-element tag even when its start stopped the parser.
   if (h.e.stopped)
     return;
-  try {
+  handle(h, [&] {
     h.attributes.clear();
     for (; *atts; atts += 2)
       h.attributes.push_back({atts[0], atts[1]});
-  } catch (const std::bad_alloc&) {
-    failOutOfMemory(h.e);
-    return stopIfStopped(h);
-  }
-  startElement(h.e, name, h.attributes, currentOffset(h));
-  stopIfStopped(h);
+    startElement(h.e, name, h.attributes, currentOffset(h));
+  });
 }
 
 void XMLCALL onEnd(void* userData, const XML_Char*) {
   Handlers& h = *static_cast<Handlers*>(userData);
-  endElement(h.e, currentOffset(h));
-  stopIfStopped(h);
+  handle(h, [&] { endElement(h.e, currentOffset(h)); });
 }
 
 void XMLCALL onText(void* userData, const XML_Char* s, int len) {
   Handlers& h = *static_cast<Handlers*>(userData);
-  characterData(h.e, std::string_view(s, static_cast<size_t>(len)));
-  stopIfStopped(h);
+  handle(h, [&] { characterData(h.e, std::string_view(s, static_cast<size_t>(len))); });
 }
 
 Position where(XML_Parser parser) {
@@ -178,17 +187,12 @@ ReadOutcome readWithExpat(Events& e, std::string_view lead, std::string_view tex
   XML_SetElementHandler(parser.get(), onStart, onEnd);
   XML_SetCharacterDataHandler(parser.get(), onText);
   e.where = [p = parser.get()] { return where(p); };
-  ReadOutcome outcome;
-  try {
-    XML_Status status = XML_STATUS_OK;
-    if (!lead.empty())
-      status = XML_Parse(parser.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
-    if (status == XML_STATUS_OK)
-      status = feed(parser.get(), text, final, parsed);
-    outcome = howItEnded(parser.get(), e, status, lead, rest, final);
-  } catch (const std::bad_alloc&) {
-    outcome = outOfMemory();
-  }
+  XML_Status status = XML_STATUS_OK;
+  if (!lead.empty())
+    status = XML_Parse(parser.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+  if (status == XML_STATUS_OK)
+    status = feed(parser.get(), text, final, parsed);
+  ReadOutcome outcome = howItEnded(parser.get(), e, status, lead, rest, final);
   e.where = nullptr;
   return outcome;
 }

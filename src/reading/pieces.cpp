@@ -164,6 +164,7 @@ void readPiece(Pieces& pieces, size_t i, const ReadSettings& settings) {
       return readTo(pieces, i, begin + n);
     });
   } catch (const std::bad_alloc&) {
+    // No exception may leave the piece's thread.
     piece.outcome = outOfMemory();
   }
   piece.headerRead = e.binding.headerRead;
@@ -340,42 +341,38 @@ bool readInPieces(std::string_view data, size_t root, const std::vector<std::str
   const std::vector<size_t> points = splitPoints(doc, head.first.offset, settings.pieceSize);
   if (points.size() < 2)
     return false;
+  Pieces pieces;
+  pieces.doc = doc;
+  pieces.points = &points;
+  pieces.context = &head.first.open;
+  pieces.lead = startTagsOf(head.first.open);
+  pieces.declared = &declared;
+  pieces.facts = settings.facts;
+  pieces.ahead = settings.threads;
+  pieces.all.reserve(points.size());
+  for (size_t i = 0; i < points.size(); ++i)
+    pieces.all.push_back(std::make_unique<Piece>());
+  pieces.all[0]->wanted = true;
+
+  Workers workers{pieces, {}};
   try {
-    Pieces pieces;
-    pieces.doc = doc;
-    pieces.points = &points;
-    pieces.context = &head.first.open;
-    pieces.lead = startTagsOf(head.first.open);
-    pieces.declared = &declared;
-    pieces.facts = settings.facts;
-    pieces.ahead = settings.threads;
-    pieces.all.reserve(points.size());
-    for (size_t i = 0; i < points.size(); ++i)
-      pieces.all.push_back(std::make_unique<Piece>());
-    pieces.all[0]->wanted = true;
-
-    Workers workers{pieces, {}};
-    try {
-      for (unsigned t = 0; t < settings.threads && t < points.size(); ++t)
-        workers.threads.emplace_back(readPieces, std::ref(pieces), std::cref(settings));
-    } catch (const std::system_error&) {
-      // Fewer threads than asked for: those that started do the work.
-    }
-    if (workers.threads.empty())
-      return false;
-
-    martif = std::move(head.martif);
-    size_t released = 0;
-    outcome = joinPieces(pieces, shiftedBy(head.first.where, positionAt(data, root)), martif,
-                         [&](size_t unused) {
-                           if (settings.parsed && unused > released) {
-                             released = unused;
-                             settings.parsed(data.substr(0, root + released));
-                           }
-                         });
-  } catch (const std::bad_alloc&) {
-    outcome = outOfMemory();
+    for (unsigned t = 0; t < settings.threads && t < points.size(); ++t)
+      workers.threads.emplace_back(readPieces, std::ref(pieces), std::cref(settings));
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: those that started do the work.
   }
+  if (workers.threads.empty())
+    return false;
+
+  martif = std::move(head.martif);
+  size_t released = 0;
+  outcome = joinPieces(pieces, shiftedBy(head.first.where, positionAt(data, root)), martif,
+                       [&](size_t unused) {
+                         if (settings.parsed && unused > released) {
+                           released = unused;
+                           settings.parsed(data.substr(0, root + released));
+                         }
+                       });
   outcome.rootRead = true;
   return true;
 }

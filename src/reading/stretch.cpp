@@ -3,6 +3,7 @@
 #include "reading/expat_reader.hpp"
 #include "reading/own_reader.hpp"
 
+#include <new>
 #include <utility>
 
 namespace {
@@ -47,9 +48,17 @@ ReadOutcome readOwnFirst(Events& e, std::string_view lead, std::string_view text
 ReadOutcome readStretch(Events& e, std::string_view lead, std::string_view text,
                         std::string_view rest, bool final, const ReadSettings& settings,
                         const std::function<bool(size_t)>& parsed) {
-  ReadOutcome outcome = final && settings.reader != Reader::ExpatOnly
-                            ? readOwnFirst(e, lead, text, rest, settings, parsed)
-                            : readWithExpat(e, lead, text, rest, final, parsed);
+  ReadOutcome outcome;
+  try {
+    outcome = final && settings.reader != Reader::ExpatOnly
+                  ? readOwnFirst(e, lead, text, rest, settings, parsed)
+                  : readWithExpat(e, lead, text, rest, final, parsed);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out in the reader or the events: the reading of the stretch ends here.
+    e.where = nullptr;
+    e.stopped = true;
+    outcome = outOfMemory();
+  }
   // The entry being read when reading failed is incomplete: drop it.
   if (!outcome.ok())
     dropOpenEntry(e);
