@@ -8,6 +8,15 @@
 #include <string_view>
 #include <vector>
 
+// What most likely lies behind a fault in the document: the message of a failure ends with it
+// and with what to do, in the words of messages.hpp.
+enum class LikelyCause : unsigned char {
+  None,           // the message itself says what to do
+  BrokenMarkup,   // markup that XML does not allow: mend it, or export the term base again
+  LegacyEncoding, // bytes that are not UTF-8: saved in an encoding such as Windows-1252
+  CutShort,       // the document ends too early: a download or a copy cut short
+};
+
 // Where and why reading stopped. line and column are 1-based and count from the start of the
 // buffer (columns in characters); both are 0 when ok.
 struct ReadOutcome {
@@ -15,6 +24,7 @@ struct ReadOutcome {
   std::uint64_t line = 0;
   std::uint64_t column = 0;
   std::string message;
+  LikelyCause cause = LikelyCause::None;
   // The root element's start tag was accepted: reading got into the document proper.
   bool rootRead = false;
   // Memory ran out while reading: no fault of the document, so no position (line and column
@@ -63,3 +73,6 @@ std::string wrongRoot(std::string_view name);
 // declares. For a mismatched end tag, at is where expat points: the name after "</".
 std::string describe(XML_Error code, std::string_view doc, size_t at, std::string_view innermost,
                      const std::vector<std::string>& declared);
+
+// What most likely lies behind the fault at offset at of doc, where expat stopped with code.
+LikelyCause likelyCause(XML_Error code, std::string_view doc, size_t at);
