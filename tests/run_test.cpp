@@ -165,6 +165,15 @@ std::string logMessage(const std::string& line) {
   return line.substr(shape.size(), line.size() - shape.size() - 1);
 }
 
+// The message for a missing term base in dir, whatever the command line says.
+std::string missingInput(const fs::path& dir) {
+  return "open MicrosoftTermCollection.tbx: " + describe({noSuchFile}) +
+         " (the term base is read from MicrosoftTermCollection.tbx in the working directory " +
+         utf8(fs::canonical(dir)) +
+         "; a file name given on the command line is not read: copy or rename the term base to "
+         "MicrosoftTermCollection.tbx)";
+}
+
 // The messages of the log lines in err, in order.
 std::vector<std::string> logMessages(const std::string& err) {
   std::vector<std::string> messages;
@@ -345,6 +354,40 @@ TEST_F(ProgramRun, ShowsProgressOnATerminalOnly) {
   EXPECT_EQ(fs::file_size(dir / "out.txt"), rowsSize);
 }
 
+// On a terminal narrower than a message, the message breaks between words into lines that
+// fit; to a pipe it stays one line.
+TEST_F(ProgramRun, MessagesWrapOnANarrowTerminal) {
+  constexpr unsigned short columns = 50;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  struct winsize size {};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  // The term base is missing: the message is long, its words short.
+  const Outcome onTerminal = runWithStandardError(dir, terminal, master);
+  EXPECT_EQ(onTerminal.status, 1);
+  const std::vector<std::string> screen = screenAfter(onTerminal.err, columns);
+  ASSERT_GT(screen.size(), 3u) << onTerminal.err;
+  std::string joined;
+  for (const std::string& line : screen) {
+    EXPECT_LT(line.size(), size_t{columns}) << line;
+    if (!line.empty())
+      joined += (joined.empty() ? "" : " ") + line;
+  }
+  // The date and time of the two runs may differ.
+  EXPECT_EQ(logMessage(joined + "\n"), missingInput(dir)) << onTerminal.err;
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const Outcome onPipe = runWithStandardError(dir, pipeEnds[1], pipeEnds[0]);
+  EXPECT_EQ(logMessage(onPipe.err), missingInput(dir)) << onPipe.err;
+}
+
 Outcome runWithErrorPipe(const fs::path& dir) {
   int ends[2];
   if (pipe(ends) != 0)
@@ -352,15 +395,6 @@ Outcome runWithErrorPipe(const fs::path& dir) {
   return runWithStandardError(dir, ends[1], ends[0]);
 }
 #endif
-
-// The message for a missing term base in dir, whatever the command line says.
-std::string missingInput(const fs::path& dir) {
-  return "open MicrosoftTermCollection.tbx: " + describe({noSuchFile}) +
-         " (the term base is read from MicrosoftTermCollection.tbx in the working directory " +
-         utf8(fs::canonical(dir)) +
-         "; a file name given on the command line is not read: copy or rename the term base to "
-         "MicrosoftTermCollection.tbx)";
-}
 
 // The message for a disk that fills up while out.txt is written.
 std::string fullDisk(int error) {
@@ -543,6 +577,37 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
     EXPECT_EQ(logMessage(r.err), c.message) << r.err;
     if (c.check)
       c.check(dir);
+  }
+}
+
+// A failure part-way through the document says how many rows out.txt now holds, those of the
+// entries before it, whether the document was read in one pass or in pieces.
+TEST_F(ProgramRun, APartialGlossaryIsCountedInOnePassAndInPieces) {
+  const std::string entry = "<termEntry><langSet><ntig><termGrp><term>term</term></termGrp></ntig>"
+                            "</langSet><langSet><ntig><termGrp><term>Begriff</term></termGrp>"
+                            "</ntig></langSet></termEntry>\n";
+  // A few entries are read in one pass; 60,000 (over 9 MB) in pieces.
+  for (const size_t entries : {size_t{3}, size_t{60000}}) {
+    SCOPED_TRACE(entries);
+    std::string doc = "<martif><text><body>\n";
+    for (size_t i = 0; i < entries; ++i)
+      doc += entry;
+    doc += "<termEntry><langSet></termEntry>\n</body></text></martif>\n";
+    spit(dir / "MicrosoftTermCollection.tbx", doc);
+    spit(dir / "out.txt", "old glossary");
+    const Outcome r = run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(logMessage(r.err),
+              "MicrosoftTermCollection.tbx:" + std::to_string(entries + 2) +
+                  ":21: mismatched end tag </termEntry>: expected </langSet>; out.txt now holds "
+                  "only the " +
+                  std::to_string(entries) +
+                  " rows of the term entries before this point; mend the term base there, or "
+                  "export it again");
+    std::string rows;
+    for (size_t i = 0; i < entries; ++i)
+      rows += "term\t\t\tBegriff\n";
+    EXPECT_EQ(slurp(dir / "out.txt"), rows);
   }
 }
 

@@ -39,7 +39,10 @@ std::string wrapToWidth(std::string_view line, unsigned columns) {
       if (space != std::string_view::npos && space > 0)
         end = space;
     }
-    out.append(line.substr(0, end));
+    std::string_view part = line.substr(0, end);
+    while (!part.empty() && part.back() == ' ')
+      part.remove_suffix(1);
+    out.append(part);
     out += '\n';
     line.remove_prefix(end);
     while (!line.empty() && line.front() == ' ')
