@@ -388,6 +388,63 @@ TEST_F(ProgramRun, MessagesWrapOnANarrowTerminal) {
   EXPECT_EQ(logMessage(onPipe.err), missingInput(dir)) << onPipe.err;
 }
 
+// The line of README.md that begins with start and holds part; empty when there is none.
+std::string readmeLine(const std::string& start, const std::string& part) {
+  std::ifstream readme(README_PATH);
+  for (std::string line; std::getline(readme, line);)
+    if (line.starts_with(start) && line.find(part) != std::string::npos)
+      return line;
+  return {};
+}
+
+// The README's one-line rewrites of <tig> into <ntig><termGrp>, tried on each term base of
+// the corpus whose terms stand in <tig>: afterwards no warning tells of terms in <tig>, and
+// the rows hold the terms.
+TEST_F(ProgramRun, TheReadmesTigRewriteHasTheTermsRead) {
+  const char* corpus = std::getenv("TBX_CORPUS_DIR");
+  if (!corpus || !*corpus)
+    GTEST_SKIP() << "TBX_CORPUS_DIR is not set";
+  const std::string sed = readmeLine("sed -E -i 's#<tig", "termGrp");
+  ASSERT_FALSE(sed.empty()) << "no sed line for <tig> in README.md";
+  const std::string powershell = readmeLine("$f = ", "<tig");
+  ASSERT_FALSE(powershell.empty()) << "no PowerShell line for <tig> in README.md";
+  std::vector<std::string> rewrites = {sed};
+  if (std::system("command -v pwsh >/dev/null 2>&1") == 0) {
+    spit(root / "rewrite.ps1", powershell + "\n");
+    rewrites.push_back("pwsh -NoProfile -File '" + (root / "rewrite.ps1").string() + "'");
+  } else {
+    std::printf("pwsh is not installed: the PowerShell line is not tried\n");
+  }
+  const auto tigWarning = [](const std::string& err) {
+    return err.find("in <tig>") != std::string::npos;
+  };
+  size_t tigBases = 0;
+  for (const fs::directory_entry& file : fs::directory_iterator(corpus)) {
+    if (file.path().extension() != ".tbx")
+      continue;
+    SCOPED_TRACE(file.path().filename().string());
+    fs::copy_file(file.path(), dir / "MicrosoftTermCollection.tbx",
+                  fs::copy_options::overwrite_existing);
+    const Outcome before = run();
+    if (before.status != 0 || !tigWarning(before.err))
+      continue;
+    ++tigBases;
+    for (const std::string& rewrite : rewrites) {
+      SCOPED_TRACE(rewrite);
+      fs::copy_file(file.path(), dir / "MicrosoftTermCollection.tbx",
+                    fs::copy_options::overwrite_existing);
+      ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + rewrite).c_str()), 0);
+      const Outcome after = run();
+      EXPECT_EQ(after.status, 0);
+      EXPECT_FALSE(tigWarning(after.err)) << after.err;
+      const std::string rows = slurp(dir / "out.txt");
+      EXPECT_FALSE(rows.empty() || rows.starts_with("\t\t\t")) << rows.substr(0, 200);
+    }
+  }
+  std::printf("the rewrite was tried on %zu term bases with terms in <tig>\n", tigBases);
+  EXPECT_GT(tigBases, 0u) << "no term base of the corpus keeps its terms in <tig>";
+}
+
 Outcome runWithErrorPipe(const fs::path& dir) {
   int ends[2];
   if (pipe(ends) != 0)
