@@ -110,6 +110,8 @@ TEST(Messages, EachStandsInTheManPage) {
   messages.push_back(outOfMemoryWhileConverting(names));
   messages.push_back(standardOutputFailure("\\fIreason\\fP"));
   messages.push_back(argumentsNotice(names));
+  messages.emplace_back(startNotice);
+  messages.emplace_back(doneNotice);
   // Each warning, of many entries.
   EntryFacts facts;
   facts.entries = 4444;

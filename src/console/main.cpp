@@ -128,7 +128,7 @@ int writeGlossary(const Martif& martif) {
 }
 
 int convert(Run& run) {
-  say(run, "Converting...\n");
+  say(run, std::string(startNotice) + "\n");
   InputBytes data;
   if (const int status = readInput(data))
     return status;
@@ -153,7 +153,7 @@ int convert(Run& run) {
     return logFailure(readFailure(names, read, entries.size(), conversionAdvice));
   for (const std::string& warning : glossaryWarnings(facts, names))
     logLine(warning);
-  say(run, "Converted...\n");
+  say(run, std::string(doneNotice) + "\n");
   return 0;
 }
 

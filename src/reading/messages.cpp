@@ -22,12 +22,6 @@ std::string rowsInWords(std::uint64_t rows) {
   return std::to_string(rows) + (rows == 1 ? " row" : " rows");
 }
 
-// How to convert a file from encoding to UTF-8: the front end's words, which know the system,
-// else words that fit any.
-std::string adviceFor(ConversionAdvice advice, std::string_view encoding) {
-  return advice ? advice(encoding) : "save it as UTF-8 with a text editor";
-}
-
 } // namespace
 
 std::string inputOpenFailure(const FileNames& names, const FileFailure& failure,
@@ -126,7 +120,7 @@ std::string causeAndNextStep(LikelyCause cause, ConversionAdvice advice) {
   case LikelyCause::LegacyEncoding:
     return "the file was probably saved in a legacy encoding such as Windows-1252: convert it "
            "to UTF-8 (" +
-           adviceFor(advice, "WINDOWS-1252") + ")";
+           conversionWords(advice, "WINDOWS-1252") + ")";
   case LikelyCause::CutShort:
     return "the file may be incomplete (a download or a copy cut short): get it again";
   default:
@@ -221,6 +215,10 @@ std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNam
         "has fewer than two language sets, so its row of " + output + " has no target term",
         "have fewer than two language sets, so their rows of " + output + " have no target term"));
   return warnings;
+}
+
+std::string conversionWords(ConversionAdvice advice, std::string_view encoding) {
+  return advice ? advice(encoding) : "save it as UTF-8 with a text editor";
 }
 
 std::string sizeInWords(std::uint64_t size) {

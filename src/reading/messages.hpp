@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+// What standard output shows when the run starts, and once the glossary is written.
+inline constexpr std::string_view startNotice = "Converting...";
+inline constexpr std::string_view doneNotice = "Converted...";
+
 // The names the messages give the term base and the glossary.
 struct FileNames {
   std::string_view input = "MicrosoftTermCollection.tbx";
@@ -79,6 +83,10 @@ std::string argumentsNotice(const FileNames& names);
 // The warnings to give after the rows, one line each, about the term entries read as facts
 // tell of them. None when there is nothing to warn of.
 std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names = {});
+
+// How to convert a file from encoding to UTF-8, in words that fit in a message's parentheses:
+// advice's (the front end's, which know the system), else words that fit any system.
+std::string conversionWords(ConversionAdvice advice, std::string_view encoding);
 
 // size as a person reads it: "850 bytes", "12 KB", "2.3 GB".
 std::string sizeInWords(std::uint64_t size);
