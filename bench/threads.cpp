@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   InputBytes data;
   const auto readStart = std::chrono::steady_clock::now();
   if (const ReadFileOutcome read = readWholeFile(path, data); read.step) {
-    std::fprintf(stderr, "%s %s: %s\n", read.step, path, describeError(read.error).c_str());
+    std::fprintf(stderr, "%s %s: %s\n", read.step, path, describe(read.error).c_str());
     return 2;
   }
   // The program's own floor: the file into memory as it reads it (once, from the page cache).

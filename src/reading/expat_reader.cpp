@@ -162,14 +162,19 @@ ReadOutcome howItEnded(XML_Parser parser, Events& e, XML_Status status, std::str
                           : static_cast<size_t>(index) - lead.size();
     static const std::vector<std::string> none;
     outcome.message = describe(code, rest, at, innermost(e.open), e.declared ? *e.declared : none);
+    outcome.cause = likelyCause(code, rest, at);
     // expat points at the name after "</"; the message points at the tag itself.
     if (code == XML_ERROR_TAG_MISMATCH && outcome.column > 2)
       outcome.column -= 2;
     return outcome;
   }
-  if (final)
-    return failedAt(XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1,
-                    "the document ends before the root element closes");
+  if (final) {
+    ReadOutcome outcome =
+        failedAt(XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1,
+                 "the document ends before the root element closes");
+    outcome.cause = LikelyCause::CutShort;
+    return outcome;
+  }
   return {};
 }
 

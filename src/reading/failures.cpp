@@ -102,6 +102,20 @@ std::string wrongRoot(std::string_view name) {
 
 namespace {
 
+// Whether a byte that is not UTF-8 stands in the whole characters from at on, where expat
+// found an invalid token: a continuation byte is no fault of its own.
+bool invalidUtf8From(std::string_view doc, size_t at) {
+  for (size_t i = at, n = 0; i < doc.size() && n < 4; ++n) {
+    const size_t length = static_cast<unsigned char>(doc[i]) < 0x80
+                              ? 1
+                              : utf8SequenceLength(doc.data() + i, doc.size() - i);
+    if (length == 0)
+      return true;
+    i += length;
+  }
+  return false;
+}
+
 // The name that begins at at and ends before any of the characters in ends.
 std::string_view nameAt(std::string_view doc, size_t at, std::string_view ends) {
   const std::string_view from = doc.substr(std::min(at, doc.size()));
@@ -302,15 +316,8 @@ std::string describe(XML_Error code, std::string_view doc, size_t at, std::strin
                ? "the document ends before the root element closes"
                : "the document ends before the end tag </" + shownName(innermost) + ">";
   case XML_ERROR_INVALID_TOKEN:
-    // Whole characters from the fault on: a continuation byte is no fault of its own.
-    for (size_t i = at, n = 0; i < doc.size() && n < 4; ++n) {
-      const size_t length = static_cast<unsigned char>(doc[i]) < 0x80
-                                ? 1
-                                : utf8SequenceLength(doc.data() + i, doc.size() - i);
-      if (length == 0)
-        return "invalid UTF-8 byte sequence: the file must be UTF-8";
-      i += length;
-    }
+    if (invalidUtf8From(doc, at))
+      return "invalid UTF-8 byte sequence: the file must be UTF-8";
     return "not well-formed: a character or markup that XML does not allow here";
   case XML_ERROR_UNCLOSED_TOKEN:
     return "the document ends inside unfinished markup";
@@ -330,5 +337,22 @@ std::string describe(XML_Error code, std::string_view doc, size_t at, std::strin
     return "out of memory";
   default:
     return std::string("not well-formed: ") + XML_ErrorString(code);
+  }
+}
+
+LikelyCause likelyCause(XML_Error code, std::string_view doc, size_t at) {
+  switch (code) {
+  case XML_ERROR_INVALID_TOKEN:
+    return invalidUtf8From(doc, at) ? LikelyCause::LegacyEncoding : LikelyCause::BrokenMarkup;
+  case XML_ERROR_NO_ELEMENTS:
+  case XML_ERROR_UNCLOSED_TOKEN:
+  case XML_ERROR_PARTIAL_CHAR:
+  case XML_ERROR_UNCLOSED_CDATA_SECTION:
+    return LikelyCause::CutShort;
+  case XML_ERROR_UNDEFINED_ENTITY:
+  case XML_ERROR_NO_MEMORY:
+    return LikelyCause::None;
+  default:
+    return LikelyCause::BrokenMarkup;
   }
 }

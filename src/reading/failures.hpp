@@ -20,6 +20,15 @@ enum class Ended : unsigned char {
   outOfMemory,
 };
 
+// What most likely lies behind a fault in the document: the message of a failure ends with it
+// and with what to do, in the words of messages.hpp.
+enum class LikelyCause : unsigned char {
+  None,           // the message itself says what to do
+  BrokenMarkup,   // markup that XML does not allow: mend it, or export the term base again
+  LegacyEncoding, // bytes that are not UTF-8: saved in an encoding such as Windows-1252
+  CutShort,       // the document ends too early: a download or a copy cut short
+};
+
 // Where and why reading stopped. line and column are 1-based and count from the start of the
 // buffer (columns in characters); both are 0 unless the reading failed at a position.
 struct ReadOutcome {
@@ -27,6 +36,7 @@ struct ReadOutcome {
   std::uint64_t line = 0;
   std::uint64_t column = 0;
   std::string message;
+  LikelyCause cause = LikelyCause::None;
   // The root element's start tag was accepted: reading got into the document proper.
   bool rootRead = false;
 

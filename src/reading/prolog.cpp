@@ -1,5 +1,6 @@
 #include "reading/prolog.hpp"
 
+#include "reading/messages.hpp"
 #include "text/xml_chars.hpp"
 
 #include <algorithm>
@@ -115,12 +116,6 @@ const char* meaningAsUtf8(std::string_view encoding) {
   return nullptr;
 }
 
-// How to convert a file from encoding to UTF-8: the front end's words, which know the system,
-// else words that fit any.
-std::string adviceFor(ConversionAdvice advice, std::string_view encoding) {
-  return advice ? advice(encoding) : "save it as UTF-8 with a text editor";
-}
-
 ReadOutcome malformed(std::string_view data, size_t at, const std::string& what) {
   return failAt(data, at, "malformed XML declaration: " + what);
 }
@@ -145,7 +140,7 @@ ReadOutcome checkEncoding(std::string_view data, size_t valueAt, std::string_vie
                       "declaration must change, to encoding=\"UTF-8\"");
   return failAt(data, valueAt,
                 "unsupported encoding \"" + shown + "\": only UTF-8 is read; convert the file (" +
-                    adviceFor(advice, shown) +
+                    conversionWords(advice, shown) +
                     ") and change its declaration to encoding=\"UTF-8\"");
 }
 
@@ -319,7 +314,7 @@ ReadOutcome findRoot(std::string_view data, size_t& root, std::vector<std::strin
   if (const char* wide = wideEncoding(data))
     return failedAt(1, 1,
                     "the file is " + std::string(wide) +
-                        ": only UTF-8 is read; convert the file (" + adviceFor(advice, wide) +
+                        ": only UTF-8 is read; convert the file (" + conversionWords(advice, wide) +
                         ") and change its declaration, if any, to encoding=\"UTF-8\"");
   size_t i = startsWith(data, 0, "\xEF\xBB\xBF") ? 3 : 0;
   if (isDeclaration(data, i))
