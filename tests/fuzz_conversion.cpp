@@ -120,7 +120,7 @@ Position endOf(std::string_view text, size_t* longest = nullptr) {
 
 void checkOutcome(const Conversion& c, std::string_view input) {
   const ReadOutcome& o = c.outcome;
-  if (o.ok) {
+  if (o.ok()) {
     require(o.line == 0 && o.column == 0 && o.message.empty(), "ok with a position or message",
             input);
   } else {
@@ -190,7 +190,7 @@ void checkEntryEnd(std::string_view input, const Conversion& whole, size_t k) {
   // Cut right after the entry, the document ends early: there, and nowhere before.
   const Conversion c = convert(prefix);
   const Position end = endOf(prefix);
-  require(!c.outcome.ok && c.outcome.line == end.line && c.outcome.column == end.column,
+  require(!c.outcome.ok() && c.outcome.line == end.line && c.outcome.column == end.column,
           "an entry is kept though reading fails before its end", input);
   // Closed there with the end tags the failures name (of body, text and the root, the
   // elements an entry is read in), the document reads without failure and keeps exactly the
@@ -206,13 +206,14 @@ void checkEntryEnd(std::string_view input, const Conversion& whole, size_t k) {
     closed += "</" + message.substr(endsBefore.size());
   }
   const Conversion done = convert(closed);
-  require(done.outcome.ok && isPrefixOf(done.rows, whole.rows) && done.rows.size() == k,
+  require(done.outcome.ok() && isPrefixOf(done.rows, whole.rows) && done.rows.size() == k,
           "closed after an entry, the document does not read", input);
 }
 
 // Bytes after the root's end tag are never read.
 void checkRootEnd(std::string_view input, const Conversion& whole) {
-  const size_t cut = shortestPrefix(input, whole, [](const Conversion& c) { return c.outcome.ok; });
+  const size_t cut =
+      shortestPrefix(input, whole, [](const Conversion& c) { return c.outcome.ok(); });
   const std::string_view prefix = input.substr(0, cut);
   require(endsWithTagOf(prefix, "martif"), "reading succeeds before the root's end tag", input);
   static constexpr char junk[] = "\xFF\xFE<\0&undefined;]]></martif></x><";
@@ -226,7 +227,7 @@ void checkRootEnd(std::string_view input, const Conversion& whole) {
   for (const std::string& tail : tails) {
     const std::string extended = std::string(prefix) + tail;
     const Conversion c = convert(extended);
-    require(c.outcome.ok && c.rows == whole.rows, "bytes after the root's end tag are read",
+    require(c.outcome.ok() && c.rows == whole.rows, "bytes after the root's end tag are read",
             extended);
   }
 }
@@ -347,7 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       checkEntryEnd(input, whole, 1 + size % n);
     }
   }
-  if (whole.outcome.ok)
+  if (whole.outcome.ok())
     checkRootEnd(input, whole);
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "console/glossary_file.hpp"
+#include "reading/messages.hpp"
 #include "reading/reading.hpp"
 #include "scratch.hpp"
 #include "termbase/glossary.hpp"
@@ -39,7 +40,7 @@ TEST(GlossaryFile, WritesEveryRowAcrossBufferFlushes) {
   const std::filesystem::path path = dir / "out.txt";
 
   GlossaryFile file;
-  ASSERT_EQ(createGlossary(utf8(path).c_str(), file).error, 0);
+  ASSERT_FALSE(createGlossary(utf8(path).c_str(), file));
   std::string expected;
   for (int i = 0; i < 60000; ++i) {
     const TermEntry e = i == 30000
@@ -47,13 +48,17 @@ TEST(GlossaryFile, WritesEveryRowAcrossBufferFlushes) {
                             : makeEntry("term" + std::to_string(i), "Noun",
                                         std::string(static_cast<size_t>(i % 50), 'd'), "Begriff");
     appendRow(expected, e);
-    ASSERT_EQ(writeRow(file, e).error, 0);
+    ASSERT_FALSE(writeRow(file, e));
   }
-  EXPECT_EQ(flushGlossary(file).error, 0);
-  EXPECT_EQ(closeGlossary(file).error, 0);
+  EXPECT_FALSE(flushGlossary(file));
+  EXPECT_FALSE(closeGlossary(file));
   EXPECT_EQ(slurp(path), expected);
   std::filesystem::remove_all(dir);
 }
+
+// What a warning about terms in <tig> ends with: where to find how to have them read.
+const std::string tigRewrite =
+    "; \"Terms in <tig>\" in the README shows a one-line rewrite that has them read";
 
 // The warnings after the rows of a term base whose body holds body, from line 5 on.
 std::vector<std::string> warningsFor(const std::string& body) {
@@ -63,8 +68,8 @@ std::vector<std::string> warningsFor(const std::string& body) {
   EntryFacts facts;
   ReadSettings settings;
   settings.facts = &facts;
-  EXPECT_TRUE(readMartif(doc, martif, settings).ok);
-  return glossaryWarnings(facts, "in.tbx");
+  EXPECT_TRUE(readMartif(doc, martif, settings).ok());
+  return glossaryWarnings(facts, {"in.tbx", "out.txt"});
 }
 
 // A language set with term, note and definition where given; in <tig> when asked.
@@ -112,6 +117,13 @@ TEST(GlossaryWarnings, TellOfRowsThatWillNotLookLikeRows) {
       {"a line end in the target term",
        plain + entryOf(langSet("s") + langSet("a\nb")),
        {"in.tbx" + split}},
+      // Old Mac line ends (a lone CR) and CR LF before the entry and before its end tag.
+      {"a lone CR before the end tag",
+       "\r<termEntry>" + langSet("a\tb") + langSet("t") + "\r</termEntry>\n",
+       {"in.tbx" + split}},
+      {"CR LF before the end tag",
+       "\r\n<termEntry>" + langSet("a\tb") + langSet("t") + "\r\n</termEntry>\n",
+       {"in.tbx" + split}},
       {"several, counted from the first",
        plain + entryOf(langSet("s", "", "a\nb") + langSet("t")) + plain +
            entryOf(langSet("a\tb") + langSet("t")),
@@ -129,12 +141,14 @@ TEST(GlossaryWarnings, TellOfRowsThatWillNotLookLikeRows) {
        plain + entryOf(langSet("s") + inTig),
        {"in.tbx: the term entry at line 6 holds its source or target term in <tig> rather than "
         "at langSet/ntig/termGrp/term; terms in <tig> are not read, so its row of out.txt lacks "
-        "that term"}},
+        "that term" +
+        tigRewrite}},
       {"source terms in <tig>",
        plain + entryOf(inTig + langSet("t")) + entryOf(inTig + inTig) + plain,
        {"in.tbx: 2 of the 4 term entries, the first at line 6, hold their source or target terms "
         "in <tig> rather than at langSet/ntig/termGrp/term; terms in <tig> are not read, so "
-        "their rows of out.txt lack those terms"}},
+        "their rows of out.txt lack those terms" +
+        tigRewrite}},
       // Beside a term that is read, or in a language set that is not written, a <tig> takes
       // nothing from the row.
       {"<tig> that the row does not need",
@@ -146,11 +160,13 @@ TEST(GlossaryWarnings, TellOfRowsThatWillNotLookLikeRows) {
       {"no entry with a term, terms in <tig>",
        entryOf(inTig + inTig) + entryOf(inTig + inTig),
        {"in.tbx: none of the 2 term entries has a term at langSet/ntig/termGrp/term; terms in "
-        "<tig> are not read, so no row of out.txt has a source or target term"}},
+        "<tig> are not read, so no row of out.txt has a source or target term" +
+        tigRewrite}},
       {"the one entry without a term",
        entryOf(langSet("", "note") + langSet("")),
        {"in.tbx: the one term entry has no term at langSet/ntig/termGrp/term; terms in <tig> are "
-        "not read, so no row of out.txt has a source or target term"}},
+        "not read, so no row of out.txt has a source or target term" +
+        tigRewrite}},
       {"one language set",
        plain + entryOf(langSet("s")),
        {"in.tbx: the term entry at line 6 has fewer than two language sets, so its row of "
@@ -164,7 +180,8 @@ TEST(GlossaryWarnings, TellOfRowsThatWillNotLookLikeRows) {
        {"in.tbx: the term entry at line 7" + split.substr(split.find(" has a line")),
         "in.tbx: the term entry at line 6 holds its source or target term in <tig> rather than "
         "at langSet/ntig/termGrp/term; terms in <tig> are not read, so its row of out.txt lacks "
-        "that term",
+        "that term" +
+            tigRewrite,
         "in.tbx: the term entry at line 5 has fewer than two language sets, so its row of "
         "out.txt has no target term"}},
   };
@@ -208,12 +225,12 @@ TEST(GlossaryWarnings, RealTermBases) {
 // A full disk under Windows: ProgramRun.FullDiskIsReported.
 TEST(GlossaryFile, ReportsAWriteThatFails) {
   GlossaryFile file;
-  ASSERT_EQ(createGlossary("/dev/full", file).error, 0);
+  ASSERT_FALSE(createGlossary("/dev/full", file));
   const TermEntry e = makeEntry(std::string(1000, 't'), "", "", "");
-  int error = 0;
-  for (int i = 0; i < 2000 && error == 0; ++i)
-    error = writeRow(file, e).error;
-  EXPECT_EQ(error, ENOSPC);
+  SystemError error;
+  for (int i = 0; i < 2000 && !error; ++i)
+    error = writeRow(file, e);
+  EXPECT_EQ(error.code, ENOSPC);
   closeGlossary(file);
 }
 #endif

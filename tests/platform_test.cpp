@@ -68,7 +68,7 @@ TEST_F(Platform, ReadFailuresNameTheStepAndTheSystemsReason) {
     const ReadFileOutcome outcome = readWholeFile(utf8(c.path).c_str(), data);
     ASSERT_NE(outcome.step, nullptr);
     EXPECT_STREQ(outcome.step, "open");
-    EXPECT_EQ(outcome.error, c.error) << describeError(outcome.error);
+    EXPECT_EQ(outcome.error.code, c.error) << describe(outcome.error);
   }
 }
 
@@ -96,22 +96,26 @@ TEST_F(Platform, FilesAreWrittenInBinaryAndCreatedAgainEmpty) {
   const std::string path = utf8(dir / "out.txt");
   for (const std::string& bytes : {std::string("row\tone\nrow\r\ntwo\x1A\n"), std::string("x")}) {
     SystemFile file;
-    ASSERT_EQ(createFile(path.c_str(), file), 0);
-    EXPECT_EQ(writeFile(file, bytes), 0);
-    EXPECT_EQ(closeFile(file), 0);
+    ASSERT_FALSE(createFile(path.c_str(), file));
+    EXPECT_FALSE(writeFile(file, bytes));
+    EXPECT_FALSE(closeFile(file));
     EXPECT_EQ(file.Handle, -1);
     InputBytes data;
     ASSERT_EQ(readWholeFile(path.c_str(), data).step, nullptr);
     EXPECT_EQ(std::string(data.Bytes, data.Size), bytes);
   }
   SystemFile file;
-  EXPECT_EQ(createFile(utf8(dir).c_str(), file), folderAsFile);
+  EXPECT_EQ(createFile(utf8(dir).c_str(), file).code, folderAsFile);
+  // A folder is told apart from a refused access, which on Windows words it alike.
+  EXPECT_TRUE(isFolder(utf8(dir).c_str()));
+  EXPECT_FALSE(isFolder(path.c_str()));
+  EXPECT_FALSE(isFolder(utf8(dir / "missing").c_str()));
 }
 
 // Descriptions go into one log line: no line end, no trailing space, never empty.
 TEST(PlatformText, ErrorsAreDescribedOnOneLine) {
-  for (const int error : {noSuchFile, folderAsFile, outOfMemoryError(), 123456}) {
-    const std::string text = describeError(error);
+  for (const int error : {noSuchFile, folderAsFile, outOfMemoryError().code, 123456}) {
+    const std::string text = describe({error});
     SCOPED_TRACE(text);
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
@@ -126,7 +130,7 @@ TEST(PlatformText, TimestampAndWorkingDirectory) {
     EXPECT_EQ(std::string("dddd/dd/dd dd:dd:dd")[i] == 'd', std::isdigit(stamp[i]) != 0) << stamp;
 
   std::string cwd;
-  ASSERT_EQ(currentDirectory(cwd), 0);
+  ASSERT_FALSE(currentDirectory(cwd));
   EXPECT_EQ(cwd, utf8(fs::current_path()));
 }
 

@@ -19,6 +19,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +165,33 @@ std::string logMessage(const std::string& line) {
   return line.substr(shape.size(), line.size() - shape.size() - 1);
 }
 
+// The message for a missing term base in dir, whatever the command line says.
+std::string missingInput(const fs::path& dir) {
+  return "open MicrosoftTermCollection.tbx: " + describe({noSuchFile}) +
+         " (the term base is read from MicrosoftTermCollection.tbx in the working directory " +
+         utf8(fs::canonical(dir)) +
+         "; a file name given on the command line is not read: copy or rename the term base to "
+         "MicrosoftTermCollection.tbx)";
+}
+
+// The messages of the log lines in err, in order.
+std::vector<std::string> logMessages(const std::string& err) {
+  std::vector<std::string> messages;
+  for (size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1)
+    messages.push_back(logMessage(err.substr(at, end + 1 - at)));
+  if (!err.empty() && err.back() != '\n')
+    messages.push_back("<not a log line>");
+  return messages;
+}
+
+// What a warning about terms in <tig> ends with: where to find how to have them read.
+const std::string tigRewrite =
+    "; \"Terms in <tig>\" in the README shows a one-line rewrite that has them read";
+
+const std::string argumentsNotice =
+    "command-line arguments are not read: the program converts MicrosoftTermCollection.tbx in "
+    "the working directory to out.txt, as it does without them";
+
 TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
   fs::copy_file(examples / "MicrosoftTermCollection.tbx", dir / "MicrosoftTermCollection.tbx");
   const Outcome first = run();
@@ -182,10 +210,12 @@ TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
                 fs::perms::others_read);
 #endif
 
+  // Arguments change nothing but a notice before the rest.
   const Outcome second = run("--help -o other.txt MicrosoftTermCollection.tbx");
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.out, first.out);
-  EXPECT_EQ(logMessage(second.err), logMessage(first.err));
+  EXPECT_EQ(logMessages(second.err),
+            (std::vector<std::string>{argumentsNotice, logMessage(first.err)}));
   EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
   EXPECT_FALSE(fs::exists(dir / "other.txt"));
 }
@@ -205,7 +235,8 @@ TEST_F(ProgramRun, WarnsOfRowsThatWillNotLookLikeRows) {
       {tigEntry + tigEntry,
        {"MicrosoftTermCollection.tbx: none of the 2 term entries has a term at "
         "langSet/ntig/termGrp/term; terms in <tig> are not read, so no row of out.txt has a "
-        "source or target term"},
+        "source or target term" +
+        tigRewrite},
        "\t\t\t\n\t\t\t\n"},
       {"<termEntry>" + ntigSet + tigSet + "</termEntry>\n<termEntry>" + ntigSet + "</termEntry>\n",
        {"MicrosoftTermCollection.tbx: 2 of the 2 term entries, the first at line 2, have a line "
@@ -213,7 +244,8 @@ TEST_F(ProgramRun, WarnsOfRowsThatWillNotLookLikeRows) {
         "lines or have more than four fields",
         "MicrosoftTermCollection.tbx: the term entry at line 2 holds its source or target term in "
         "<tig> rather than at langSet/ntig/termGrp/term; terms in <tig> are not read, so its row "
-        "of out.txt lacks that term",
+        "of out.txt lacks that term" +
+            tigRewrite,
         "MicrosoftTermCollection.tbx: the term entry at line 4 has fewer than two language sets, "
         "so its row of out.txt has no target term"},
        "a\nb\t\t\t\na\nb\t\t\t\n"},
@@ -322,6 +354,97 @@ TEST_F(ProgramRun, ShowsProgressOnATerminalOnly) {
   EXPECT_EQ(fs::file_size(dir / "out.txt"), rowsSize);
 }
 
+// On a terminal narrower than a message, the message breaks between words into lines that
+// fit; to a pipe it stays one line.
+TEST_F(ProgramRun, MessagesWrapOnANarrowTerminal) {
+  constexpr unsigned short columns = 50;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  struct winsize size {};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  // The term base is missing: the message is long, its words short.
+  const Outcome onTerminal = runWithStandardError(dir, terminal, master);
+  EXPECT_EQ(onTerminal.status, 1);
+  const std::vector<std::string> screen = screenAfter(onTerminal.err, columns);
+  ASSERT_GT(screen.size(), 3u) << onTerminal.err;
+  std::string joined;
+  for (const std::string& line : screen) {
+    EXPECT_LT(line.size(), size_t{columns}) << line;
+    if (!line.empty())
+      joined += (joined.empty() ? "" : " ") + line;
+  }
+  // The date and time of the two runs may differ.
+  EXPECT_EQ(logMessage(joined + "\n"), missingInput(dir)) << onTerminal.err;
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const Outcome onPipe = runWithStandardError(dir, pipeEnds[1], pipeEnds[0]);
+  EXPECT_EQ(logMessage(onPipe.err), missingInput(dir)) << onPipe.err;
+}
+
+// The line of README.md that begins with start and holds part; empty when there is none.
+std::string readmeLine(const std::string& start, const std::string& part) {
+  std::ifstream readme(README_PATH);
+  for (std::string line; std::getline(readme, line);)
+    if (line.starts_with(start) && line.find(part) != std::string::npos)
+      return line;
+  return {};
+}
+
+// The README's one-line rewrites of <tig> into <ntig><termGrp>, tried on each term base of
+// the corpus whose terms stand in <tig>: afterwards no warning tells of terms in <tig>, and
+// the rows hold the terms.
+TEST_F(ProgramRun, TheReadmesTigRewriteHasTheTermsRead) {
+  const char* corpus = std::getenv("TBX_CORPUS_DIR");
+  if (!corpus || !*corpus)
+    GTEST_SKIP() << "TBX_CORPUS_DIR is not set";
+  const std::string sed = readmeLine("sed -E -i 's#<tig", "termGrp");
+  ASSERT_FALSE(sed.empty()) << "no sed line for <tig> in README.md";
+  const std::string powershell = readmeLine("$f = ", "<tig");
+  ASSERT_FALSE(powershell.empty()) << "no PowerShell line for <tig> in README.md";
+  std::vector<std::string> rewrites = {sed};
+  if (std::system("command -v pwsh >/dev/null 2>&1") == 0) {
+    spit(root / "rewrite.ps1", powershell + "\n");
+    rewrites.push_back("pwsh -NoProfile -File '" + (root / "rewrite.ps1").string() + "'");
+  } else {
+    std::printf("pwsh is not installed: the PowerShell line is not tried\n");
+  }
+  const auto tigWarning = [](const std::string& err) {
+    return err.find("in <tig>") != std::string::npos;
+  };
+  size_t tigBases = 0;
+  for (const fs::directory_entry& file : fs::directory_iterator(corpus)) {
+    if (file.path().extension() != ".tbx")
+      continue;
+    SCOPED_TRACE(file.path().filename().string());
+    fs::copy_file(file.path(), dir / "MicrosoftTermCollection.tbx",
+                  fs::copy_options::overwrite_existing);
+    const Outcome before = run();
+    if (before.status != 0 || !tigWarning(before.err))
+      continue;
+    ++tigBases;
+    for (const std::string& rewrite : rewrites) {
+      SCOPED_TRACE(rewrite);
+      fs::copy_file(file.path(), dir / "MicrosoftTermCollection.tbx",
+                    fs::copy_options::overwrite_existing);
+      ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + rewrite).c_str()), 0);
+      const Outcome after = run();
+      EXPECT_EQ(after.status, 0);
+      EXPECT_FALSE(tigWarning(after.err)) << after.err;
+      const std::string rows = slurp(dir / "out.txt");
+      EXPECT_FALSE(rows.empty() || rows.starts_with("\t\t\t")) << rows.substr(0, 200);
+    }
+  }
+  std::printf("the rewrite was tried on %zu term bases with terms in <tig>\n", tigBases);
+  EXPECT_GT(tigBases, 0u) << "no term base of the corpus keeps its terms in <tig>";
+}
+
 Outcome runWithErrorPipe(const fs::path& dir) {
   int ends[2];
   if (pipe(ends) != 0)
@@ -330,15 +453,15 @@ Outcome runWithErrorPipe(const fs::path& dir) {
 }
 #endif
 
-// The message for a missing term base in dir, whatever the command line says.
-std::string missingInput(const fs::path& dir) {
-  return "open MicrosoftTermCollection.tbx: " + describeError(noSuchFile) +
-         " (the term base is read from MicrosoftTermCollection.tbx in the working directory " +
-         utf8(fs::canonical(dir)) +
-         "; a file name given on the command line is not read: copy or rename the term base to "
-         "MicrosoftTermCollection.tbx)";
+// The message for a disk that fills up while out.txt is written.
+std::string fullDisk(int error) {
+  return "write out.txt: " + describe({error}) +
+         ": out.txt holds only the rows written before this failure; the disk is full: free "
+         "some space and run again";
 }
 
+// Arguments are told of in one line first, with or without a term base; without them, no
+// such line.
 TEST_F(ProgramRun, AFileNamedOnTheCommandLineIsNotRead) {
   spit(dir / "myterms.tbx", slurp(examples / "MicrosoftTermCollection.tbx"));
   for (const std::string args : {"", "myterms.tbx", "-i myterms.tbx -o out.txt"}) {
@@ -346,7 +469,10 @@ TEST_F(ProgramRun, AFileNamedOnTheCommandLineIsNotRead) {
     const Outcome r = run(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Converting...\n");
-    EXPECT_EQ(logMessage(r.err), missingInput(dir)) << r.err;
+    std::vector<std::string> expected = {missingInput(dir)};
+    if (!args.empty())
+      expected.insert(expected.begin(), argumentsNotice);
+    EXPECT_EQ(logMessages(r.err), expected) << r.err;
     EXPECT_FALSE(fs::exists(dir / "out.txt"));
   }
 }
@@ -371,11 +497,18 @@ struct FailureCase {
   std::function<void(const fs::path&)> check;
 };
 
+// Whether path can be opened for writing: a read-only file can, by root.
+bool writable(const fs::path& path) {
+  std::ofstream probe(path, std::ios::binary | std::ios::app);
+  return probe.is_open();
+}
+
+// Each kind of failure, on every system: its message says what is wrong, what out.txt holds
+// now, the likely cause and what to do.
 TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
-  const std::string entryThenBrokenEntry =
+  const std::string firstEntry =
       "<martif><text><body>"
-      "<termEntry><langSet><ntig><termGrp><term>a</term></termGrp></ntig></langSet></termEntry>"
-      "<termEntry><langSet><ntig><termGrp><term>b</termX>";
+      "<termEntry><langSet><ntig><termGrp><term>a</term></termGrp></ntig></langSet></termEntry>";
   const auto input = [](const std::string& bytes) {
     return [bytes](const fs::path& d) { spit(d / "MicrosoftTermCollection.tbx", bytes); };
   };
@@ -389,29 +522,50 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
   const auto outTxtHolds = [](const std::string& bytes) {
     return [bytes](const fs::path& d) { EXPECT_EQ(slurp(d / "out.txt"), bytes); };
   };
-  // The reasons are the system's own words: Linux's and Windows' differ.
-  const std::string missing = missingInput(dir);
+  const std::string oneRow = "; out.txt now holds only the 1 row of the term entry before this "
+                             "point; ";
+  const std::string noRow = "; out.txt is now empty: no term entry ends before this point; ";
+  const std::string mend = "mend the term base there, or export it again";
+  const std::string cutShort =
+      "the file may be incomplete (a download or a copy cut short): get it again";
+  // The system's own words stand beside ours: Linux's and Windows' differ.
   std::vector<FailureCase> cases = {
       {"missing input leaves out.txt alone", [](const fs::path& d) { spit(d / "out.txt", "keep"); },
-       missing, outTxtHolds("keep")},
-      {"input is a directory",
+       missingInput(dir), outTxtHolds("keep")},
+      {"input is a folder",
        [](const fs::path& d) { fs::create_directory(d / "MicrosoftTermCollection.tbx"); },
-       "open MicrosoftTermCollection.tbx: " + describeError(folderAsFile),
+       "open MicrosoftTermCollection.tbx: this is a folder, not a file: rename or move the "
+       "folder, and put the term base in its place as a file of that name",
        [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "out.txt")); }},
-      {"out.txt is a directory",
+      {"out.txt is a folder",
        [&](const fs::path& d) {
          input("<martif/>")(d);
          fs::create_directory(d / "out.txt");
        },
-       "open out.txt: " + describeError(folderAsFile),
+       "open out.txt: this is a folder, not a file: rename or move the folder out.txt, then run "
+       "again",
        [](const fs::path& d) { EXPECT_TRUE(fs::is_directory(d / "out.txt")); }},
       {"a fault after the root's start tag replaces out.txt with the completed entries",
-       inputBesideOld(entryThenBrokenEntry),
-       "MicrosoftTermCollection.tbx:1:151: mismatched end tag </termX>: expected </term>",
+       inputBesideOld(firstEntry + "<termEntry><langSet><ntig><termGrp><term>b</termX>"),
+       "MicrosoftTermCollection.tbx:1:151: mismatched end tag </termX>: expected </term>" + oneRow +
+           mend,
        outTxtHolds("a\t\t\t\n")},
-      {"a fault right after the root's start tag replaces out.txt",
+      {"a fault right after the root's start tag empties out.txt",
        inputBesideOld("<martif a=\"1\"></x>"),
-       "MicrosoftTermCollection.tbx:1:15: mismatched end tag </x>: expected </martif>",
+       "MicrosoftTermCollection.tbx:1:15: mismatched end tag </x>: expected </martif>" + noRow +
+           mend,
+       outTxtHolds("")},
+      {"a document cut short", inputBesideOld(firstEntry + "\n<termEntry><langSet>"),
+       "MicrosoftTermCollection.tbx:2:21: the document ends before the end tag </langSet>" +
+           oneRow + cutShort,
+       outTxtHolds("a\t\t\t\n")},
+      {"Windows-1252 without a declaration",
+       input("<martif><text><body><termEntry><langSet><ntig><termGrp><term>caf\xE9</term>"),
+       "MicrosoftTermCollection.tbx:1:65: invalid UTF-8 byte sequence: the file must be UTF-8" +
+           noRow +
+           "the file was probably saved in a legacy encoding such as Windows-1252: convert it to "
+           "UTF-8 (" +
+           conversionAdvice("WINDOWS-1252") + ")",
        outTxtHolds("")},
       // Nothing of the file was read: the glossary of the last good run stays.
       {"wrong root keeps out.txt",
@@ -420,15 +574,45 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
        "(TBX v3) document? only TBX 2008 term bases (root <martif>) are read; export the term "
        "base as TBX 2008",
        outTxtHolds("old glossary")},
-      {"empty input keeps out.txt", inputBesideOld(""),
-       "MicrosoftTermCollection.tbx:1:1: the file is empty: expected a term base with root "
-       "element <martif>",
+      {"a root start tag cut short keeps out.txt", inputBesideOld("<martif type=\"TBX"),
+       "MicrosoftTermCollection.tbx:1:1: the document ends inside unfinished markup; " + cutShort,
        outTxtHolds("old glossary")},
       {"empty input creates no out.txt", input(""),
        "MicrosoftTermCollection.tbx:1:1: the file is empty: expected a term base with root "
        "element <martif>",
        [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "out.txt")); }},
   };
+  // A read-only out.txt, which root may write all the same.
+  {
+    const fs::path probe = root / "read-only";
+    spit(probe, "");
+    fs::permissions(probe,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const bool refused = !writable(probe);
+    fs::permissions(probe, fs::perms::owner_write, fs::perm_options::add);
+    if (refused)
+      cases.push_back(
+          {"out.txt is read-only",
+           [](const fs::path& d) {
+             spit(d / "MicrosoftTermCollection.tbx", "<martif/>");
+             spit(d / "out.txt", "old glossary");
+             fs::permissions(d / "out.txt",
+                             fs::perms::owner_write | fs::perms::group_write |
+                                 fs::perms::others_write,
+                             fs::perm_options::remove);
+           },
+           "open out.txt: " + describe({accessDenied}) +
+               ": the previous out.txt, if any, is kept; check that out.txt is not read-only and "
+               "that you may write in its folder (" +
+               permissionsAdvice() + "), or run in a folder of your own",
+           [](const fs::path& d) {
+             fs::permissions(d / "out.txt", fs::perms::owner_write, fs::perm_options::add);
+             EXPECT_EQ(slurp(d / "out.txt"), "old glossary");
+           }});
+    else
+      std::printf("the case of a read-only out.txt is left out: this user writes to one\n");
+  }
 #ifndef _WIN32
   // A full disk; on Windows, FullDiskIsReported.
   cases.push_back({"writing out.txt fails",
@@ -437,7 +621,7 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
                           slurp(examples / "MicrosoftTermCollection.tbx"));
                      fs::create_symlink("/dev/full", d / "out.txt");
                    },
-                   "write out.txt: " + describeError(ENOSPC), nullptr});
+                   fullDisk(ENOSPC), nullptr});
 #endif
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -450,6 +634,37 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
     EXPECT_EQ(logMessage(r.err), c.message) << r.err;
     if (c.check)
       c.check(dir);
+  }
+}
+
+// A failure part-way through the document says how many rows out.txt now holds, those of the
+// entries before it, whether the document was read in one pass or in pieces.
+TEST_F(ProgramRun, APartialGlossaryIsCountedInOnePassAndInPieces) {
+  const std::string entry = "<termEntry><langSet><ntig><termGrp><term>term</term></termGrp></ntig>"
+                            "</langSet><langSet><ntig><termGrp><term>Begriff</term></termGrp>"
+                            "</ntig></langSet></termEntry>\n";
+  // A few entries are read in one pass; 60,000 (over 9 MB) in pieces.
+  for (const size_t entries : {size_t{3}, size_t{60000}}) {
+    SCOPED_TRACE(entries);
+    std::string doc = "<martif><text><body>\n";
+    for (size_t i = 0; i < entries; ++i)
+      doc += entry;
+    doc += "<termEntry><langSet></termEntry>\n</body></text></martif>\n";
+    spit(dir / "MicrosoftTermCollection.tbx", doc);
+    spit(dir / "out.txt", "old glossary");
+    const Outcome r = run();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(logMessage(r.err),
+              "MicrosoftTermCollection.tbx:" + std::to_string(entries + 2) +
+                  ":21: mismatched end tag </termEntry>: expected </langSet>; out.txt now holds "
+                  "only the " +
+                  std::to_string(entries) +
+                  " rows of the term entries before this point; mend the term base there, or "
+                  "export it again");
+    std::string rows;
+    for (size_t i = 0; i < entries; ++i)
+      rows += "term\t\t\tBegriff\n";
+    EXPECT_EQ(slurp(dir / "out.txt"), rows);
   }
 }
 
@@ -466,7 +681,10 @@ TEST_F(ProgramRun, OutTxtHeldOpenElsewhereIsLeftAlone) {
   CloseHandle(held);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Converting...\n");
-  EXPECT_EQ(logMessage(r.err), "open out.txt: " + describeError(ERROR_SHARING_VIOLATION)) << r.err;
+  EXPECT_EQ(logMessage(r.err), "open out.txt: " + describe({ERROR_SHARING_VIOLATION}) +
+                                   ": the previous out.txt, if any, is kept; another program "
+                                   "holds it open (a spreadsheet?): close it there and run again")
+      << r.err;
   EXPECT_EQ(slurp(dir / "out.txt"), "keep");
 }
 
@@ -532,14 +750,15 @@ TEST_F(ProgramRun, FullDiskIsReported) {
   {
     std::ofstream filler(work / "filler", std::ios::binary);
     const std::string block(4096, 'f');
-    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+           filler.flush()) {
     }
   }
   const Outcome r = runAt(work);
   fs::remove_all(work);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Converting...\n");
-  EXPECT_EQ(logMessage(r.err), "write out.txt: " + describeError(ERROR_DISK_FULL)) << r.err;
+  EXPECT_EQ(logMessage(r.err), fullDisk(ERROR_DISK_FULL)) << r.err;
 }
 #endif
 
@@ -590,7 +809,7 @@ TEST_F(ProgramRun, AFullStandardOutputIsReported) {
   EXPECT_EQ(runIn(dir, "", "/dev/full", root / "stderr"), 1);
   const std::string err = slurp(root / "stderr");
   EXPECT_EQ(logMessage(err.substr(err.rfind('\n', err.size() - 2) + 1)),
-            "write standard output: " + describeError(ENOSPC));
+            "write standard output: " + describe({ENOSPC}));
   EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
 }
 

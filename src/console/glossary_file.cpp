@@ -10,31 +10,31 @@ constexpr size_t flushAt = size_t{1} << 20;
 
 } // namespace
 
-FileOutcome createGlossary(const char* path, GlossaryFile& file) {
-  if (const int error = createFile(path, file.File))
-    return {error};
+SystemError createGlossary(const char* path, GlossaryFile& file) {
+  if (const SystemError error = createFile(path, file.File))
+    return error;
   file.Pending.reserve(flushAt + 4096);
   return {};
 }
 
-FileOutcome writeRow(GlossaryFile& file, const TermEntry& entry) {
+SystemError writeRow(GlossaryFile& file, const TermEntry& entry) {
   try {
     appendRow(file.Pending, entry);
   } catch (const std::bad_alloc&) {
-    return {outOfMemoryError()};
+    return outOfMemoryError();
   }
   if (file.Pending.size() < flushAt)
     return {};
   return flushGlossary(file);
 }
 
-FileOutcome flushGlossary(GlossaryFile& file) {
-  const FileOutcome written = {writeFile(file.File, file.Pending)};
+SystemError flushGlossary(GlossaryFile& file) {
+  const SystemError written = writeFile(file.File, file.Pending);
   file.Pending.clear();
   return written;
 }
 
-FileOutcome closeGlossary(GlossaryFile& file) {
+SystemError closeGlossary(GlossaryFile& file) {
   file.Pending.clear();
-  return {closeFile(file.File)};
+  return closeFile(file.File);
 }

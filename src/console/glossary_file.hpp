@@ -13,21 +13,15 @@ struct GlossaryFile {
   std::string Pending;
 };
 
-// The outcome of a file operation: the system's error code of the first failure (errno,
-// GetLastError()), 0 when it succeeded.
-struct FileOutcome {
-  int error = 0;
-};
-
 // Creates path, or truncates it when it exists, in binary mode; a new file gets permission
 // bits 0666 less the umask where the system has them.
-FileOutcome createGlossary(const char* path, GlossaryFile& file);
+SystemError createGlossary(const char* path, GlossaryFile& file);
 
 // Adds the row of entry to file, writing the pending rows out once about 1 MiB has gathered.
-FileOutcome writeRow(GlossaryFile& file, const TermEntry& entry);
+SystemError writeRow(GlossaryFile& file, const TermEntry& entry);
 
 // Writes out the pending rows.
-FileOutcome flushGlossary(GlossaryFile& file);
+SystemError flushGlossary(GlossaryFile& file);
 
 // Closes file; rows still pending are dropped, so flush first.
-FileOutcome closeGlossary(GlossaryFile& file);
+SystemError closeGlossary(GlossaryFile& file);

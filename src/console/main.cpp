@@ -1,36 +1,41 @@
 #include "console/glossary_file.hpp"
 #include "console/progress.hpp"
+#include "console/wrap.hpp"
 #include "platform/platform.hpp"
+#include "reading/messages.hpp"
 #include "reading/reading.hpp"
-#include "termbase/glossary.hpp"
 
 #include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <iterator>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace {
 
+constexpr FileNames names;
 constexpr const char* inputName = "MicrosoftTermCollection.tbx";
 constexpr const char* outputName = "out.txt";
+static_assert(names.input == inputName && names.output == outputName);
 
 // What the run keeps beside its steps: the progress line, and the first failure to write
 // standard output, which like the GNU tools it reports at the end.
 struct Run {
   Progress progress;
-  int outputError = 0;
+  SystemError outputError;
 };
 
+// The width of the console or terminal that standard error shows on, which messages wrap to;
+// 0 when it goes to a file or a pipe, where each message stays one line.
+unsigned messageColumns = 0;
+
 void say(Run& run, std::string_view text) {
-  if (const int error = writeStandardOutput(text); error != 0 && run.outputError == 0)
+  if (const SystemError error = writeStandardOutput(text); error && !run.outputError)
     run.outputError = error;
 }
 
 // Writes one line to standard error, prefixed with the local date and time.
 void logLine(const std::string& message) {
-  writeStandardError(localTimestamp() + " " + message + "\n");
+  writeStandardError(wrapToWidth(localTimestamp() + " " + message, messageColumns));
 }
 
 double secondsNow() {
@@ -42,56 +47,29 @@ void showProgress(const std::string& text) {
     writeStandardError(text);
 }
 
-int logFailure(const char* step, const char* name, int error) {
-  logLine(std::string(step) + " " + name + ": " + describeError(error));
-  return 1;
+// error as the messages tell it; path, when given, is the file a step on which failed.
+FileFailure failureOf(SystemError error, const char* path = nullptr) {
+  FileFailure failure;
+  failure.reason = describe(error);
+  failure.permissions = permissionsAdvice();
+  if (path && isFolder(path))
+    failure.problem = FileProblem::Folder;
+  else if (isNotFoundError(error))
+    failure.problem = FileProblem::NotFound;
+  else if (isAccessDeniedError(error))
+    failure.problem = FileProblem::AccessDenied;
+  else if (isInUseError(error))
+    failure.problem = FileProblem::InUse;
+  else if (isDiskFullError(error))
+    failure.problem = FileProblem::DiskFull;
+  else if (error.code == outOfMemoryError().code)
+    failure.problem = FileProblem::OutOfMemory;
+  return failure;
 }
 
-// A missing input: the name is fixed and the file is looked for in the working directory,
-// which a person typing a file name of their own does not expect. Arguments change nothing,
-// this message included: it says so whether or not a name was given.
-int logMissingInput(int error) {
-  std::string message = std::string("open ") + inputName + ": " + describeError(error);
-  message += " (the term base is read from ";
-  message += inputName;
-  message += " in the working directory";
-  std::string here;
-  if (currentDirectory(here) == 0) {
-    message += ' ';
-    message += here;
-  }
-  message += "; a file name given on the command line is not read: copy or rename the term base "
-             "to ";
-  message += inputName;
-  message += ')';
+int logFailure(const std::string& message) {
   logLine(message);
   return 1;
-}
-
-// size as a person reads it: "850 bytes", "12 KB", "2.3 GB".
-std::string sizeInWords(std::uint64_t size) {
-  if (size < 1000)
-    return std::to_string(size) + " bytes";
-  const char* const units[] = {"KB", "MB", "GB", "TB", "PB"};
-  double value = static_cast<double>(size) / 1000;
-  size_t unit = 0;
-  for (; value >= 999.5 && unit + 1 < std::size(units); ++unit)
-    value /= 1000;
-  char text[32];
-  std::snprintf(text, sizeof text, value < 9.95 ? "%.1f %s" : "%.0f %s", value, units[unit]);
-  return text;
-}
-
-// Running out of memory is no fault of the input: no position, and out.txt is not touched.
-int logOutOfMemory(std::uint64_t inputSize) {
-  logLine("out of memory while reading a term base of " + sizeInWords(inputSize) +
-          ": close other programs, or convert on a machine with more memory");
-  return 1;
-}
-
-void logReadFailure(const ReadOutcome& read) {
-  logLine(std::string(inputName) + ":" + std::to_string(read.line) + ":" +
-          std::to_string(read.column) + ": " + read.message);
 }
 
 // The input file into data: 0, or the status of a failure, told.
@@ -99,8 +77,12 @@ int readInput(InputBytes& data) {
   const ReadFileOutcome input = readWholeFile(inputName, data);
   if (!input.step)
     return 0;
-  return isNotFoundError(input.error) ? logMissingInput(input.error)
-                                      : logFailure(input.step, inputName, input.error);
+  if (std::string_view(input.step) != "open")
+    return logFailure(inputReadFailure(names, failureOf(input.error)));
+  std::string here;
+  if (currentDirectory(here))
+    here.clear();
+  return logFailure(inputOpenFailure(names, failureOf(input.error, inputName), here));
 }
 
 // The term base in data into martif and facts, on every processor the run may use, with a
@@ -128,25 +110,25 @@ ReadOutcome readTermBase(InputBytes& data, Martif& martif, EntryFacts& facts, Pr
 // out.txt, a row for each entry of martif: 0, or the status of a failure, told.
 int writeGlossary(const Martif& martif) {
   GlossaryFile file;
-  if (const FileOutcome created = createGlossary(outputName, file); created.error)
-    return logFailure("open", outputName, created.error);
-  FileOutcome written;
+  if (const SystemError created = createGlossary(outputName, file))
+    return logFailure(glossaryFailure(names, GlossaryStep::Create, failureOf(created, outputName)));
+  SystemError written;
   for (const TermEntry& entry : martif.MartifText.MartifBody.TermEntries)
-    if ((written = writeRow(file, entry)).error)
+    if ((written = writeRow(file, entry)))
       break;
-  if (!written.error)
+  if (!written)
     written = flushGlossary(file);
-  if (written.error) {
+  if (written) {
     closeGlossary(file);
-    return logFailure("write", outputName, written.error);
+    return logFailure(glossaryFailure(names, GlossaryStep::Write, failureOf(written)));
   }
-  if (const FileOutcome closed = closeGlossary(file); closed.error)
-    return logFailure("close", outputName, closed.error);
+  if (const SystemError closed = closeGlossary(file))
+    return logFailure(glossaryFailure(names, GlossaryStep::Close, failureOf(closed)));
   return 0;
 }
 
 int convert(Run& run) {
-  say(run, "Converting...\n");
+  say(run, std::string(startNotice) + "\n");
   InputBytes data;
   if (const int status = readInput(data))
     return status;
@@ -156,42 +138,45 @@ int convert(Run& run) {
   static Martif* const records = new Martif;
   EntryFacts facts;
   const ReadOutcome read = readTermBase(data, *records, facts, run.progress);
-  if (read.outOfMemory)
-    return logOutOfMemory(data.Size);
+  // Running out of memory is no fault of the input: no position, and out.txt is not touched.
+  if (read.ended == Ended::outOfMemory)
+    return logFailure(outOfMemoryWhileReading(data.Size));
+  const auto& entries = records->MartifText.MartifBody.TermEntries;
   // Nothing was read before the root's start tag: the glossary of an earlier run stays.
-  if (!read.ok && !read.rootRead) {
-    logReadFailure(read);
-    return 1;
-  }
+  if (read.failedBeforeRoot())
+    return logFailure(readFailure(names, read, entries.size(), conversionAdvice));
 
   // Rows of the entries read before a failure are still written, then the failure reported.
   if (const int status = writeGlossary(*records))
     return status;
-  if (!read.ok) {
-    logReadFailure(read);
-    return 1;
-  }
-  for (const std::string& warning : glossaryWarnings(facts, inputName))
+  if (!read.ok())
+    return logFailure(readFailure(names, read, entries.size(), conversionAdvice));
+  for (const std::string& warning : glossaryWarnings(facts, names))
     logLine(warning);
-  say(run, "Converted...\n");
+  say(run, std::string(doneNotice) + "\n");
   return 0;
 }
 
 } // namespace
 
-// Arguments are ignored: the run always converts the same file in the working directory.
-int main() {
+// Arguments change nothing: the run always converts the same file in the working directory,
+// and says so when it is given any.
+int main(int argc, char**) {
   setBinaryStandardStreams();
+  if (standardErrorIsTerminal())
+    messageColumns = standardErrorColumns();
+  if (argc > 1)
+    logLine(argumentsNotice(names));
   Run run;
   int status = 1;
   try {
     status = convert(run);
   } catch (const std::bad_alloc&) {
     showProgress(progressEnd(run.progress));
-    logLine(std::string("out of memory while converting ") + inputName);
+    logLine(outOfMemoryWhileConverting(names));
   }
-  if (run.outputError != 0)
-    status = logFailure("write", "standard output", run.outputError);
+  if (run.outputError)
+    status = logFailure(standardOutputFailure(describe(run.outputError)));
   // Started by a double-click, the program has a console window of its own, which closes as
   // soon as it ends: the messages stay until the person has read them.
   if (waitsForEnterAtEnd(consoleState()))

@@ -2,13 +2,19 @@
 
 // What the run needs from the operating system, in one place: platform_posix.cpp and
 // platform_windows.cpp implement it, and CMake builds the one for the target. Nothing here
-// throws; failures come back as the system's error code (errno on POSIX, GetLastError() on
-// Windows), 0 meaning success, and describeError() words them for a person.
+// throws; failures come back as a SystemError, and describe() words them for a person.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// A failure as the system tells it: its error code (errno on POSIX, GetLastError() on
+// Windows), 0 when there was none.
+struct SystemError {
+  int code = 0;
+  explicit operator bool() const { return code != 0; }
+};
 
 // The bytes of the input file, in memory obtained from the system so that pages of it can be
 // given back while the rest is still in use. Released when it goes out of scope.
@@ -26,10 +32,10 @@ struct InputBytes {
 };
 
 // The outcome of reading a file: the step that failed ("open" or "read"), null when none did,
-// and the system's error code.
+// and the system's error.
 struct ReadFileOutcome {
   const char* step = nullptr;
-  int error = 0;
+  SystemError error;
 };
 
 // Reads the whole file at path (UTF-8) into data, which must be empty. The buffer asks for
@@ -58,23 +64,36 @@ struct SystemFile {
 
 // Creates path (UTF-8) for reading and writing, or truncates it when it exists, in binary
 // mode; a new file gets permission bits 0666 less the umask where the system has them.
-int createFile(const char* path, SystemFile& file);
+SystemError createFile(const char* path, SystemFile& file);
 
 // Writes all of bytes to file.
-int writeFile(SystemFile file, std::string_view bytes);
+SystemError writeFile(SystemFile file, std::string_view bytes);
 
 // Closes file. It is closed even when this fails, so it is never retried.
-int closeFile(SystemFile& file);
+SystemError closeFile(SystemFile& file);
 
-// Whether error says that a file does not exist.
-bool isNotFoundError(int error);
+// What an error means, as far as a message tells it apart: a file that does not exist, access
+// refused (permissions, a read-only file or medium), a file another program holds open without
+// sharing it (Windows), a full disk, no memory.
+bool isNotFoundError(SystemError error);
+bool isAccessDeniedError(SystemError error);
+bool isInUseError(SystemError error);
+bool isDiskFullError(SystemError error);
 
-// The error code of running out of memory.
-int outOfMemoryError();
+// The error of running out of memory.
+SystemError outOfMemoryError();
+
+// Whether path (UTF-8) names a folder: a file operation on one fails, and on Windows with the
+// words of a refused access.
+bool isFolder(const char* path);
+
+// Where a person sees who may read or write a file and its folder, in words that fit in a
+// message's parentheses: ls -l on POSIX, Explorer's Properties on Windows.
+std::string permissionsAdvice();
 
 // The system's description of error, in UTF-8 and without a line end: "No such file or
 // directory" on Linux, "The system cannot find the file specified." on Windows.
-std::string describeError(int error);
+std::string describe(SystemError error);
 
 // The local date and time as "YYYY/MM/DD hh:mm:ss".
 std::string localTimestamp();
@@ -84,10 +103,9 @@ std::string localTimestamp();
 void setBinaryStandardStreams();
 
 // Write text (UTF-8) to standard output or standard error: to a file or a pipe as the bytes
-// they are; to a Windows console as the characters they are, whatever its code page. Return
-// the system's error code.
-int writeStandardOutput(std::string_view text);
-int writeStandardError(std::string_view text);
+// they are; to a Windows console as the characters they are, whatever its code page.
+SystemError writeStandardOutput(std::string_view text);
+SystemError writeStandardError(std::string_view text);
 
 // text (UTF-8) as the UTF-16 a Windows console is written in: a byte that does not belong to
 // a well-formed UTF-8 sequence becomes U+FFFD, as each byte of an overlong form or a
@@ -101,8 +119,8 @@ bool standardErrorIsTerminal();
 // it cannot be told.
 unsigned standardErrorColumns();
 
-// The working directory, in UTF-8; the system's error code when it cannot be told.
-int currentDirectory(std::string& path);
+// The working directory, in UTF-8.
+SystemError currentDirectory(std::string& path);
 
 // How to convert a file from encoding (a name as a document gives it, or "UTF-16") to UTF-8
 // with what the system offers, in words that fit in a message's parentheses.

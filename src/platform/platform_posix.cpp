@@ -94,13 +94,13 @@ ReadFileOutcome readRanges(int fd, std::size_t size, unsigned ways, InputBytes& 
   data.Size = 0;
   for (unsigned i = 0; i < ways; ++i) {
     if (reads[i].error)
-      return {"read", reads[i].error};
+      return {"read", {reads[i].error}};
     data.Size += reads[i].done;
     if (data.Size < std::min(size, (i + 1) * range))
       break;
   }
   if (::lseek(fd, static_cast<off_t>(data.Size), SEEK_SET) < 0)
-    return {"read", errno};
+    return {"read", {errno}};
   return {};
 }
 
@@ -122,7 +122,7 @@ int openForReading(const char* path, int& fd, struct stat& st) {
 // side by side.
 ReadFileOutcome readInRanges(int fd, std::size_t size, unsigned ways, InputBytes& data) {
   if (!reserve(data, size + 1))
-    return {"read", ENOMEM};
+    return {"read", {ENOMEM}};
   return readRanges(fd, size, ways, data);
 }
 
@@ -132,32 +132,32 @@ ReadFileOutcome readToEnd(int fd, std::size_t first, InputBytes& data) {
   std::size_t want = data.Capacity > 0 ? data.Capacity * 2 : first;
   for (;;) {
     if (data.Size == data.Capacity && !reserve(data, want))
-      return {"read", ENOMEM};
+      return {"read", {ENOMEM}};
     const ssize_t n = ::read(fd, data.Bytes + data.Size, data.Capacity - data.Size);
     if (n == 0)
       return {};
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      return {"read", errno};
+      return {"read", {errno}};
     }
     data.Size += static_cast<std::size_t>(n);
     want = data.Capacity * 2;
   }
 }
 
-// Writes all of bytes to fd; the errno of a failure.
-int writeAll(int fd, std::string_view bytes) {
+// Writes all of bytes to fd.
+SystemError writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      return errno;
+      return {errno};
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  return 0;
+  return {};
 }
 
 } // namespace
@@ -168,7 +168,7 @@ ReadFileOutcome readWholeFile(const char* path, InputBytes& data) {
   int fd = -1;
   struct stat st {};
   if (const int error = openForReading(path, fd, st))
-    return {"open", error};
+    return {"open", {error}};
   const bool regular = S_ISREG(st.st_mode);
   const std::size_t size = regular ? static_cast<std::size_t>(st.st_size) : 0;
   ReadFileOutcome outcome;
@@ -250,30 +250,46 @@ void adviseThreadHeap(const void* block) {
 #endif
 }
 
-int createFile(const char* path, SystemFile& file) {
+SystemError createFile(const char* path, SystemFile& file) {
   const int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0)
-    return errno;
+    return {errno};
   file.Handle = fd;
-  return 0;
+  return {};
 }
 
-int writeFile(SystemFile file, std::string_view bytes) {
+SystemError writeFile(SystemFile file, std::string_view bytes) {
   return writeAll(static_cast<int>(file.Handle), bytes);
 }
 
-int closeFile(SystemFile& file) {
+SystemError closeFile(SystemFile& file) {
   const int fd = static_cast<int>(file.Handle);
   file.Handle = -1;
   // Linux releases the descriptor even when close fails, so it is never retried.
-  return ::close(fd) == 0 ? 0 : errno;
+  return {::close(fd) == 0 ? 0 : errno};
 }
 
-bool isNotFoundError(int error) { return error == ENOENT; }
+bool isNotFoundError(SystemError error) { return error.code == ENOENT; }
 
-int outOfMemoryError() { return ENOMEM; }
+bool isAccessDeniedError(SystemError error) {
+  return error.code == EACCES || error.code == EPERM || error.code == EROFS;
+}
 
-std::string describeError(int error) { return std::strerror(error); }
+// Only Windows keeps a file from others while it is open.
+bool isInUseError(SystemError) { return false; }
+
+bool isDiskFullError(SystemError error) { return error.code == ENOSPC || error.code == EDQUOT; }
+
+SystemError outOfMemoryError() { return {ENOMEM}; }
+
+bool isFolder(const char* path) {
+  struct stat st {};
+  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string permissionsAdvice() { return "ls -l shows them"; }
+
+std::string describe(SystemError error) { return std::strerror(error.code); }
 
 std::string localTimestamp() {
   const std::time_t now = std::time(nullptr);
@@ -288,9 +304,9 @@ std::string localTimestamp() {
 void setBinaryStandardStreams() {}
 
 // A terminal takes UTF-8 as it is.
-int writeStandardOutput(std::string_view text) { return writeAll(STDOUT_FILENO, text); }
+SystemError writeStandardOutput(std::string_view text) { return writeAll(STDOUT_FILENO, text); }
 
-int writeStandardError(std::string_view text) { return writeAll(STDERR_FILENO, text); }
+SystemError writeStandardError(std::string_view text) { return writeAll(STDERR_FILENO, text); }
 
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
@@ -299,16 +315,16 @@ unsigned standardErrorColumns() {
   return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
-int currentDirectory(std::string& path) {
+SystemError currentDirectory(std::string& path) {
   std::string buffer(256, '\0');
   for (;;) {
     if (::getcwd(buffer.data(), buffer.size())) {
       buffer.resize(std::strlen(buffer.c_str()));
       path = std::move(buffer);
-      return 0;
+      return {};
     }
     if (errno != ERANGE)
-      return errno;
+      return {errno};
     buffer.resize(buffer.size() * 2);
   }
 }

@@ -22,7 +22,7 @@ constexpr DWORD mostPerCall = DWORD{1} << 30;
 // VirtualAlloc hands out ranges in units of 64 KiB.
 constexpr std::size_t granularity = std::size_t{64} << 10;
 
-int lastError() { return static_cast<int>(GetLastError()); }
+SystemError lastError() { return {static_cast<int>(GetLastError())}; }
 
 // path, UTF-8, as the UTF-16 the system's calls take; false when it is not valid UTF-8.
 bool widen(const char* path, std::wstring& wide) {
@@ -79,7 +79,7 @@ InputBytes::~InputBytes() {
 ReadFileOutcome readWholeFile(const char* path, InputBytes& data) {
   std::wstring wide;
   if (!widen(path, wide))
-    return {"open", ERROR_NO_UNICODE_TRANSLATION};
+    return {"open", {ERROR_NO_UNICODE_TRANSLATION}};
   const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -94,7 +94,7 @@ ReadFileOutcome readWholeFile(const char* path, InputBytes& data) {
     want = static_cast<std::size_t>(size.QuadPart) + 1;
   for (;;) {
     if (data.Size == data.Capacity && !reserve(data, want)) {
-      outcome = {"read", ERROR_NOT_ENOUGH_MEMORY};
+      outcome = {"read", {ERROR_NOT_ENOUGH_MEMORY}};
       break;
     }
     const DWORD ask =
@@ -105,7 +105,7 @@ ReadFileOutcome readWholeFile(const char* path, InputBytes& data) {
       // The writing end of a pipe was closed: the end of the input.
       if (error == ERROR_BROKEN_PIPE)
         break;
-      outcome = {"read", static_cast<int>(error)};
+      outcome = {"read", {static_cast<int>(error)}};
       break;
     }
     if (got == 0)
@@ -149,45 +149,70 @@ unsigned usableProcessors() {
 
 void adviseThreadHeap(const void*) {}
 
-int createFile(const char* path, SystemFile& file) {
+SystemError createFile(const char* path, SystemFile& file) {
   std::wstring wide;
   if (!widen(path, wide))
-    return ERROR_NO_UNICODE_TRANSLATION;
+    return {ERROR_NO_UNICODE_TRANSLATION};
   const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   // GetLastError() is ERROR_ALREADY_EXISTS after truncating a file: it is read on failure only.
   if (handle == INVALID_HANDLE_VALUE)
     return lastError();
   file.Handle = reinterpret_cast<std::intptr_t>(handle);
-  return 0;
+  return {};
 }
 
-int writeFile(SystemFile file, std::string_view bytes) {
+SystemError writeFile(SystemFile file, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), mostPerCall));
     DWORD written = 0;
     if (!WriteFile(handleOf(file), bytes.data(), ask, &written, nullptr))
       return lastError();
     if (written == 0)
-      return ERROR_WRITE_FAULT;
+      return {ERROR_WRITE_FAULT};
     bytes.remove_prefix(written);
   }
-  return 0;
+  return {};
 }
 
-int closeFile(SystemFile& file) {
+SystemError closeFile(SystemFile& file) {
   const HANDLE handle = handleOf(file);
   file.Handle = -1;
-  return CloseHandle(handle) ? 0 : lastError();
+  return CloseHandle(handle) ? SystemError{} : lastError();
 }
 
-bool isNotFoundError(int error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+bool isNotFoundError(SystemError error) {
+  return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;
 }
 
-int outOfMemoryError() { return ERROR_NOT_ENOUGH_MEMORY; }
+bool isAccessDeniedError(SystemError error) {
+  return error.code == ERROR_ACCESS_DENIED || error.code == ERROR_WRITE_PROTECT;
+}
 
-std::string describeError(int error) {
+bool isInUseError(SystemError error) {
+  return error.code == ERROR_SHARING_VIOLATION || error.code == ERROR_LOCK_VIOLATION;
+}
+
+bool isDiskFullError(SystemError error) {
+  return error.code == ERROR_DISK_FULL || error.code == ERROR_HANDLE_DISK_FULL;
+}
+
+SystemError outOfMemoryError() { return {ERROR_NOT_ENOUGH_MEMORY}; }
+
+bool isFolder(const char* path) {
+  std::wstring wide;
+  if (!widen(path, wide))
+    return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string permissionsAdvice() {
+  return "Properties in Explorer shows them: Read-only, and on the Security tab who may write";
+}
+
+std::string describe(SystemError systemError) {
+  const int error = systemError.code;
   wchar_t* text = nullptr;
   const DWORD n = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -227,7 +252,7 @@ namespace {
 
 // Writes text to the console behind handle as UTF-16: the console shows the characters
 // whatever its code page, where UTF-8 bytes would be shown in that code page.
-int writeConsole(HANDLE handle, std::string_view text) {
+SystemError writeConsole(HANDLE handle, std::string_view text) {
   const std::u16string units = consoleText(text);
   const std::wstring wide(units.begin(), units.end());
   std::size_t done = 0;
@@ -241,10 +266,10 @@ int writeConsole(HANDLE handle, std::string_view text) {
     if (!WriteConsoleW(handle, wide.data() + done, static_cast<DWORD>(ask), &written, nullptr))
       return lastError();
     if (written == 0)
-      return ERROR_WRITE_FAULT;
+      return {ERROR_WRITE_FAULT};
     done += written;
   }
-  return 0;
+  return {};
 }
 
 bool isConsole(HANDLE handle) {
@@ -252,20 +277,24 @@ bool isConsole(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
-int writeStandard(DWORD which, std::string_view text) {
+SystemError writeStandard(DWORD which, std::string_view text) {
   const HANDLE handle = GetStdHandle(which);
   if (isConsole(handle))
     return writeConsole(handle, text);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
-    return ERROR_INVALID_HANDLE;
+    return {ERROR_INVALID_HANDLE};
   return writeFile({reinterpret_cast<std::intptr_t>(handle)}, text);
 }
 
 } // namespace
 
-int writeStandardOutput(std::string_view text) { return writeStandard(STD_OUTPUT_HANDLE, text); }
+SystemError writeStandardOutput(std::string_view text) {
+  return writeStandard(STD_OUTPUT_HANDLE, text);
+}
 
-int writeStandardError(std::string_view text) { return writeStandard(STD_ERROR_HANDLE, text); }
+SystemError writeStandardError(std::string_view text) {
+  return writeStandard(STD_ERROR_HANDLE, text);
+}
 
 bool standardErrorIsTerminal() {
   DWORD mode = 0;
@@ -281,7 +310,7 @@ unsigned standardErrorColumns() {
   return static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1);
 }
 
-int currentDirectory(std::string& path) {
+SystemError currentDirectory(std::string& path) {
   std::wstring wide(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(wide.size()), wide.data());
@@ -289,7 +318,7 @@ int currentDirectory(std::string& path) {
       return lastError();
     if (n < wide.size()) {
       path = narrow(wide.data(), n);
-      return 0;
+      return {};
     }
     wide.resize(n);
   }

@@ -1,7 +1,9 @@
 #include "reading/pieces.hpp"
 
-#include "reading/binding.hpp"
+#include "reading/events.hpp"
 #include "reading/stretch.hpp"
+#include "text/utf8.hpp"
+#include "text/xml_chars.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -17,9 +19,7 @@
 
 namespace {
 
-bool endsName(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/';
-}
+bool endsName(char c) { return isXmlSpace(c) || c == '>' || c == '/'; }
 
 // The offset of the next "<termEntry" or "<prefix:termEntry" start tag at or after from, and
 // after last; npos when there is none. Only its look is checked: the parsers judge the rest.
@@ -148,26 +148,27 @@ void readPiece(Pieces& pieces, size_t i, const ReadSettings& settings) {
   piece.watch.context = pieces.context;
   piece.watch.cancelled = &piece.cancelled;
   piece.watch.passed = [&pieces, i](size_t k) { return wentPast(pieces, i, k); };
-  Binding b;
-  b.martif = &piece.martif;
-  b.watch = &piece.watch;
-  b.declared = pieces.declared;
-  b.doc = pieces.doc;
+  Events e;
+  e.binding.martif = &piece.martif;
+  e.watch = &piece.watch;
+  e.declared = pieces.declared;
+  e.lines.doc = pieces.doc;
   const std::string_view text = pieces.doc.substr(begin);
   const std::vector<TermEntry>& entries = piece.martif.MartifText.MartifBody.TermEntries;
   try {
-    piece.outcome = readStretch(b, pieces.lead, text, text, true, settings, [&](size_t n) {
+    piece.outcome = readStretch(e, pieces.lead, text, text, true, settings, [&](size_t n) {
       if (settings.allocated && !entries.empty() && !entries.back().LangSets.empty())
         settings.allocated(entries.back().LangSets.data());
       // The open entry's line ends are counted before its input may be given back.
-      countOpenEntryLines(b, begin + n);
+      countEntryLines(e.lines, begin + n);
       return readTo(pieces, i, begin + n);
     });
   } catch (const std::bad_alloc&) {
+    // No exception may leave the piece's thread.
     piece.outcome = outOfMemory();
   }
-  piece.headerRead = b.headerRead;
-  piece.facts = b.facts;
+  piece.headerRead = e.binding.headerRead;
+  piece.facts = e.binding.facts;
 }
 
 // A thread's work: the pieces in document order, each not cancelled, while it stays within
@@ -241,22 +242,11 @@ struct Head {
 };
 
 bool readHead(std::string_view doc, size_t limit, Head& head, const ReadSettings& settings) {
-  Binding b;
-  b.martif = &head.martif;
-  b.first = &head.first;
-  readStretch(b, "", doc.substr(0, limit), doc, false, settings);
+  Events e;
+  e.binding.martif = &head.martif;
+  e.first = &head.first;
+  readStretch(e, "", doc.substr(0, limit), doc, false, settings);
   return head.first.found;
-}
-
-// The start tags of the elements open around the first entry, as the head read them.
-std::string leadOf(const OpenElements& open) {
-  std::string lead;
-  for (size_t end = 0, begin = 0; end < open.ends.size(); begin = open.ends[end++]) {
-    lead += '<';
-    lead.append(open.names, begin, open.ends[end] - begin);
-    lead += '>';
-  }
-  return lead;
 }
 
 // The offset before which no parser still reading may look: where the wanted piece i has
@@ -312,9 +302,9 @@ ReadOutcome joinPieces(Pieces& pieces, Position start, Martif& martif,
       addFacts(*pieces.facts, piece.facts, at.line);
     if (piece.headerRead)
       martif.MartifHeader = std::move(piece.martif.MartifHeader);
-    if (!piece.outcome.ok) {
+    if (!piece.outcome.ok()) {
       ReadOutcome outcome = std::move(piece.outcome);
-      if (!outcome.outOfMemory) {
+      if (outcome.ended != Ended::outOfMemory) {
         const Position failedAt = shiftedBy({outcome.line, outcome.column}, at, leadCharacters);
         outcome.line = failedAt.line;
         outcome.column = failedAt.column;
@@ -351,42 +341,38 @@ bool readInPieces(std::string_view data, size_t root, const std::vector<std::str
   const std::vector<size_t> points = splitPoints(doc, head.first.offset, settings.pieceSize);
   if (points.size() < 2)
     return false;
+  Pieces pieces;
+  pieces.doc = doc;
+  pieces.points = &points;
+  pieces.context = &head.first.open;
+  pieces.lead = startTagsOf(head.first.open);
+  pieces.declared = &declared;
+  pieces.facts = settings.facts;
+  pieces.ahead = settings.threads;
+  pieces.all.reserve(points.size());
+  for (size_t i = 0; i < points.size(); ++i)
+    pieces.all.push_back(std::make_unique<Piece>());
+  pieces.all[0]->wanted = true;
+
+  Workers workers{pieces, {}};
   try {
-    Pieces pieces;
-    pieces.doc = doc;
-    pieces.points = &points;
-    pieces.context = &head.first.open;
-    pieces.lead = leadOf(head.first.open);
-    pieces.declared = &declared;
-    pieces.facts = settings.facts;
-    pieces.ahead = settings.threads;
-    pieces.all.reserve(points.size());
-    for (size_t i = 0; i < points.size(); ++i)
-      pieces.all.push_back(std::make_unique<Piece>());
-    pieces.all[0]->wanted = true;
-
-    Workers workers{pieces, {}};
-    try {
-      for (unsigned t = 0; t < settings.threads && t < points.size(); ++t)
-        workers.threads.emplace_back(readPieces, std::ref(pieces), std::cref(settings));
-    } catch (const std::system_error&) {
-      // Fewer threads than asked for: those that started do the work.
-    }
-    if (workers.threads.empty())
-      return false;
-
-    martif = std::move(head.martif);
-    size_t released = 0;
-    outcome = joinPieces(pieces, shiftedBy(head.first.where, positionAt(data, root)), martif,
-                         [&](size_t unused) {
-                           if (settings.parsed && unused > released) {
-                             released = unused;
-                             settings.parsed(data.substr(0, root + released));
-                           }
-                         });
-  } catch (const std::bad_alloc&) {
-    outcome = outOfMemory();
+    for (unsigned t = 0; t < settings.threads && t < points.size(); ++t)
+      workers.threads.emplace_back(readPieces, std::ref(pieces), std::cref(settings));
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: those that started do the work.
   }
+  if (workers.threads.empty())
+    return false;
+
+  martif = std::move(head.martif);
+  size_t released = 0;
+  outcome = joinPieces(pieces, shiftedBy(head.first.where, positionAt(data, root)), martif,
+                       [&](size_t unused) {
+                         if (settings.parsed && unused > released) {
+                           released = unused;
+                           settings.parsed(data.substr(0, root + released));
+                         }
+                       });
   outcome.rootRead = true;
   return true;
 }

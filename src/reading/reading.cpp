@@ -1,6 +1,6 @@
 #include "reading/reading.hpp"
 
-#include "reading/binding.hpp"
+#include "reading/events.hpp"
 #include "reading/pieces.hpp"
 #include "reading/prolog.hpp"
 #include "reading/stretch.hpp"
@@ -20,25 +20,25 @@ ReadOutcome readInOnePass(std::string_view data, size_t root,
   const std::string_view doc = data.substr(root);
   // Found now: once parsed, the input before the failure may be gone.
   const Position start = positionAt(data, root);
-  Binding b;
-  b.martif = &martif;
-  b.anyRoot = anyRoot;
-  b.declared = &declared;
-  b.doc = doc;
-  ReadOutcome outcome = readStretch(b, "", doc, doc, true, settings, [&](size_t n) {
-    countOpenEntryLines(b, n);
+  Events e;
+  e.binding.martif = &martif;
+  e.binding.anyRoot = anyRoot;
+  e.declared = &declared;
+  e.lines.doc = doc;
+  ReadOutcome outcome = readStretch(e, "", doc, doc, true, settings, [&](size_t n) {
+    countEntryLines(e.lines, n);
     if (settings.parsed)
       settings.parsed(data.substr(0, root + n));
     return true;
   });
-  if (!outcome.ok && !outcome.outOfMemory) {
+  if (!outcome.ok() && outcome.ended != Ended::outOfMemory) {
     const Position at = shiftedBy({outcome.line, outcome.column}, start);
     outcome.line = at.line;
     outcome.column = at.column;
   }
-  outcome.rootRead = b.rootRead;
+  outcome.rootRead = e.binding.rootRead;
   if (settings.facts)
-    addFacts(*settings.facts, b.facts, start.line);
+    addFacts(*settings.facts, e.binding.facts, start.line);
   return outcome;
 }
 
@@ -46,7 +46,7 @@ ReadOutcome readDocument(std::string_view data, Martif& martif, bool anyRoot,
                          const ReadSettings& settings) {
   size_t root = 0;
   std::vector<std::string> declared;
-  if (ReadOutcome found = findRoot(data, root, &declared, settings.conversionAdvice); !found.ok)
+  if (ReadOutcome found = findRoot(data, root, &declared, settings.conversionAdvice); !found.ok())
     return found;
   ReadOutcome outcome;
   if (!anyRoot && readInPieces(data, root, declared, martif, settings, outcome))

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "termbase/entry_facts.hpp"
 #include "termbase/termbase.hpp"
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 // The fields of entry's glossary row, as they stand in entry.
 struct RowFields {
@@ -20,7 +17,3 @@ RowFields rowFields(const TermEntry& entry);
 // Appends the glossary row of entry to out: source term, source term note, source
 // definition and target term, each followed by a tab but the last, then LF.
 void appendRow(std::string& out, const TermEntry& entry);
-
-// The warnings to give after the rows, one line each, about the term entries read as facts
-// tell of them; input names the term base. None when there is nothing to warn of.
-std::vector<std::string> glossaryWarnings(const EntryFacts& facts, std::string_view input);

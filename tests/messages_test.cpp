@@ -1,0 +1,133 @@
+#include "console/wrap.hpp"
+#include "reading/messages.hpp"
+#include "terminal_screen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Lines wrap between words, one column short of the width; a word longer than a line is cut;
+// a file or a pipe (width 0) gets the line whole.
+TEST(Wrap, BreaksBetweenWordsShortOfTheWidth) {
+  const struct {
+    std::string line;
+    unsigned columns;
+    std::string wrapped;
+  } cases[] = {
+      {"open out.txt: Permission denied", 0, "open out.txt: Permission denied\n"},
+      {"open out.txt: Permission denied", 32, "open out.txt: Permission denied\n"},
+      // 31 characters fill 31 columns of 32 at most; in 31 columns, 30.
+      {"open out.txt: Permission denied", 31, "open out.txt: Permission\ndenied\n"},
+      {"open out.txt: Permission denied", 14, "open out.txt:\nPermission\ndenied\n"},
+      {"a  b", 3, "a\nb\n"},
+      {"abcdefgh ij", 5, "abcd\nefgh\nij\n"},
+      // UTF-8 takes a column a character, and is never cut inside one.
+      {"T\xC3\xA9rminos de Jos\xC3\xA9", 10, "T\xC3\xA9rminos\nde Jos\xC3\xA9\n"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9", 3, "\xC3\xA9\xC3\xA9\n\xC3\xA9\n"},
+      {"one", 1, "one\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line + " in " + std::to_string(c.columns));
+    EXPECT_EQ(wrapToWidth(c.line, c.columns), c.wrapped);
+  }
+  // On a screen as wide, nothing wraps of itself: each line of the message stands alone.
+  const std::string message = "2026/12/15 09:30:00 open MicrosoftTermCollection.tbx: this is a "
+                              "folder, not a file: rename or move the folder";
+  const std::vector<std::string> screen = screenAfter(wrapToWidth(message, 40), 40);
+  std::string joined;
+  for (const std::string& line : screen) {
+    EXPECT_LT(line.size(), 40u) << line;
+    if (!line.empty())
+      joined += (joined.empty() ? "" : " ") + line;
+  }
+  EXPECT_EQ(joined, message);
+}
+
+std::string manPage() {
+  std::ifstream in(MAN_PAGE, std::ios::binary);
+  std::string page{std::istreambuf_iterator<char>(in), {}};
+  // The escapes that stand for plain characters in the messages' lines.
+  for (const auto& [escape, plain] : {std::pair<std::string, std::string>{"\\-", "-"},
+                                      {"\\(dq", "\""},
+                                      {"\\(aq", "'"},
+                                      {"\\&", ""},
+                                      {"\\e", "\\"}}) {
+    for (size_t at = 0; (at = page.find(escape, at)) != std::string::npos; at += plain.size())
+      page.replace(at, escape.size(), plain);
+  }
+  return page;
+}
+
+// text with each of the numbers the messages were given in place of its name in the man page.
+std::string withNames(std::string text) {
+  for (const auto& [number, name] : {std::pair<std::string, std::string>{"4242", "\\fIn\\fP"},
+                                     {"4444", "\\fIm\\fP"},
+                                     {"4141", "\\fIline\\fP"},
+                                     {"4343", "\\fIcolumn\\fP"},
+                                     {"2.3 GB", "\\fIsize\\fP"}}) {
+    for (size_t at = 0; (at = text.find(number, at)) != std::string::npos; at += name.size())
+      text.replace(at, number.size(), name);
+  }
+  return text;
+}
+
+std::string conversion(std::string_view) { return "\\fIconversion\\fP"; }
+
+// Every message the program gives stands in the man page, word for word, with its variable
+// parts named as the page names them.
+TEST(Messages, EachStandsInTheManPage) {
+  const FileNames names;
+  const auto failure = [](FileProblem problem) {
+    return FileFailure{problem, "\\fIreason\\fP", "\\fIpermissions\\fP"};
+  };
+  std::vector<std::string> messages;
+  for (const FileProblem problem :
+       {FileProblem::NotFound, FileProblem::Folder, FileProblem::AccessDenied, FileProblem::InUse,
+        FileProblem::Other})
+    messages.push_back(inputOpenFailure(names, failure(problem), "\\fIdir\\fP"));
+  for (const FileProblem problem : {FileProblem::OutOfMemory, FileProblem::Other})
+    messages.push_back(inputReadFailure(names, failure(problem)));
+  for (const FileProblem problem : {FileProblem::Folder, FileProblem::AccessDenied,
+                                    FileProblem::InUse, FileProblem::DiskFull, FileProblem::Other})
+    messages.push_back(glossaryFailure(names, GlossaryStep::Create, failure(problem)));
+  for (const FileProblem problem :
+       {FileProblem::DiskFull, FileProblem::OutOfMemory, FileProblem::Other})
+    messages.push_back(glossaryFailure(names, GlossaryStep::Write, failure(problem)));
+  messages.push_back(glossaryFailure(names, GlossaryStep::Close, failure(FileProblem::Other)));
+  ReadOutcome read = failedAt(4141, 4343, "\\fIreason\\fP");
+  messages.push_back(readFailure(names, read, 0, conversion));
+  for (const std::uint64_t rows : {0u, 1u, 4242u})
+    messages.push_back(rowsBeforeFailure(names, rows));
+  for (const LikelyCause cause :
+       {LikelyCause::BrokenMarkup, LikelyCause::LegacyEncoding, LikelyCause::CutShort})
+    messages.push_back(causeAndNextStep(cause, conversion));
+  messages.push_back(outOfMemoryWhileReading(2'345'678'901));
+  messages.push_back(outOfMemoryWhileConverting(names));
+  messages.push_back(standardOutputFailure("\\fIreason\\fP"));
+  messages.push_back(argumentsNotice(names));
+  messages.emplace_back(startNotice);
+  messages.emplace_back(doneNotice);
+  // Each warning, of many entries.
+  EntryFacts facts;
+  facts.entries = 4444;
+  for (EntryTally* tally : {&facts.termInTig, &facts.fewLangSets, &facts.splitRow})
+    *tally = {4242, 4141};
+  for (const std::string& warning : glossaryWarnings(facts, names))
+    messages.push_back(warning);
+  facts.termless = {4444, 4141};
+  messages.push_back(glossaryWarnings(facts, names)[1]);
+
+  const std::string page = manPage();
+  ASSERT_FALSE(page.empty()) << MAN_PAGE;
+  for (const std::string& message : messages) {
+    const std::string named = withNames(message);
+    EXPECT_NE(page.find(named), std::string::npos) << named;
+  }
+}
+
+} // namespace
