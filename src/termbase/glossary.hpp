@@ -3,6 +3,7 @@
 #include "termbase/termbase.hpp"
 
 #include <string>
+#include <string_view>
 
 // The fields of entry's glossary row, as they stand in entry.
 struct RowFields {

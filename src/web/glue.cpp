@@ -4,12 +4,11 @@
 // (library.js). The worker runs one conversion and ends, so its memory goes back at once.
 
 #include "platform/platform.hpp"
+#include "reading/messages.hpp"
 #include "reading/reading.hpp"
 #include "termbase/glossary.hpp"
 
 #include <cstdint>
-#include <cstdio>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -56,26 +55,6 @@ constexpr size_t rowsAtOnce = size_t{1} << 20;
 constexpr size_t tableRows = 20;
 
 void tell(int kind, const std::string& text) { webMessage(kind, text.data(), text.size()); }
-
-// size as a person reads it: "850 bytes", "12 KB", "2.3 GB".
-std::string sizeInWords(std::uint64_t size) {
-  if (size < 1000)
-    return std::to_string(size) + " bytes";
-  const char* const units[] = {"KB", "MB", "GB", "TB", "PB"};
-  double value = static_cast<double>(size) / 1000;
-  size_t unit = 0;
-  for (; value >= 999.5 && unit + 1 < std::size(units); ++unit)
-    value /= 1000;
-  char text[32];
-  std::snprintf(text, sizeof text, value < 9.95 ? "%.1f %s" : "%.0f %s", value, units[unit]);
-  return text;
-}
-
-std::string outOfMemory(std::uint64_t size) {
-  return "out of memory while reading a term base of " + sizeInWords(size) +
-         ": close other tabs or programs and choose the file again, or convert it with the "
-         "tbx2glossary program";
-}
 
 // All that touches the reading: the file, pulled through webPull into one buffer, read into
 // martif and facts. unread is set when the browser could not read the file.
@@ -142,29 +121,29 @@ void giveRows(const Martif& martif) {
     webRows(rows.data(), rows.size());
 }
 
-Status convert(std::uint64_t size, std::string_view name, Martif& martif) {
+Status convert(std::uint64_t size, const FileNames& names, Martif& martif) {
   EntryFacts facts;
   bool unread = false;
   const ReadOutcome read = readTermBase(size, martif, facts, unread);
   if (unread)
     return unreadable;
-  if (read.outOfMemory) {
-    tell(failure, outOfMemory(size));
+  // Running out of memory is no fault of the input: no position, and no rows.
+  if (read.ended == Ended::outOfMemory) {
+    tell(failure, outOfMemoryWhileReading(size));
     return failed;
   }
-  const std::string where = std::string(name) + ":" + std::to_string(read.line) + ":" +
-                            std::to_string(read.column) + ": " + read.message;
+  const std::uint64_t rows = martif.MartifText.MartifBody.TermEntries.size();
   // Nothing was read before the root's start tag: there are no rows to give.
-  if (!read.ok && !read.rootRead) {
-    tell(failure, where);
+  if (read.failedBeforeRoot()) {
+    tell(failure, readFailure(names, read, rows, conversionAdvice));
     return failed;
   }
   giveRows(martif);
-  if (!read.ok) {
-    tell(failure, where);
+  if (!read.ok()) {
+    tell(failure, readFailure(names, read, rows, conversionAdvice));
     return partial;
   }
-  for (const std::string& text : glossaryWarnings(facts, name))
+  for (const std::string& text : glossaryWarnings(facts, names))
     tell(warning, text);
   return converted;
 }
@@ -174,13 +153,14 @@ Status convert(std::uint64_t size, std::string_view name, Martif& martif) {
 // Converts the file of size bytes named name (UTF-8, NUL-ended) that the page pulls: a Status.
 // The rows are those of the entries read, as the page's rows count tells.
 extern "C" int webConvert(double size, const char* name) {
-  const std::uint64_t bytes = static_cast<std::uint64_t>(size);
+  FileNames names;
+  names.input = name;
   try {
     // The records go with the worker's memory.
     Martif* const martif = new Martif;
-    return convert(bytes, name, *martif);
+    return convert(static_cast<std::uint64_t>(size), names, *martif);
   } catch (const std::bad_alloc&) {
-    tell(failure, outOfMemory(bytes));
+    tell(failure, outOfMemoryWhileConverting(names));
     return failed;
   }
 }
