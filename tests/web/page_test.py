@@ -129,6 +129,54 @@ def requests_made(driver):
     return made
 
 
+def check_reach(driver, page, term_base):
+    """What a person on the keyboard, with a screen reader, dropping a file or at 200 % zoom
+    meets: faults."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    faults = []
+    driver.get("file://" + page)
+    label = driver.find_elements(By.CSS_SELECTOR, "label[for=file]")
+    if not label or not label[0].text.strip():
+        faults.append("the file input has no label")
+    if driver.find_element(By.ID, "announce").get_attribute("aria-live") != "polite":
+        faults.append("the result is not in a live region")
+    ActionChains(driver).send_keys(Keys.TAB).perform()
+    if driver.switch_to.active_element.get_attribute("id") != "file":
+        faults.append("Tab does not reach the file input first")
+    driver.find_element(By.ID, "file").send_keys(term_base)
+    WebDriverWait(driver, 120).until(
+        lambda d: d.find_element(By.ID, "status").get_attribute("data-state"))
+    for _ in range(3):
+        ActionChains(driver).send_keys(Keys.TAB).perform()
+        if driver.switch_to.active_element.get_attribute("id") == "save":
+            break
+    else:
+        faults.append("Tab from the file input does not reach the link that saves out.txt")
+    # A file dropped on the page is converted as a chosen one.
+    driver.get("file://" + page)
+    driver.execute_script("""
+        const drop = new DataTransfer();
+        drop.items.add(new File(['<martif><text><body><termEntry><langSet><ntig><termGrp>' +
+            '<term>dropped</term></termGrp></ntig></langSet></termEntry></body></text></martif>'],
+            'dropped.tbx'));
+        document.getElementById('drop').dispatchEvent(
+            new DragEvent('drop', {dataTransfer: drop, bubbles: true, cancelable: true}));""")
+    WebDriverWait(driver, 120).until(
+        lambda d: d.find_element(By.ID, "status").get_attribute("data-state"))
+    if "dropped" not in driver.find_element(By.ID, "rows").text:
+        faults.append("a dropped file is not converted")
+    # 200 % zoom: a 1280-pixel window shows 640 CSS pixels, at twice the density.
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 640, "height": 800, "deviceScaleFactor": 2,
+                            "mobile": False})
+    wide = driver.execute_script("return document.documentElement.scrollWidth")
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    if wide > 640:
+        faults.append(f"at 200 % zoom the page is {wide} pixels wide in a 640-pixel window")
+    return faults
+
+
 def check(name, console, page):
     """What differs between the console's run and the page's: a list of faults."""
     status, lines, glossary = console
@@ -175,6 +223,15 @@ def main():
         os.makedirs(download_dir)
         driver = chromium(download_dir, os.path.join(work, "profile"))
         try:
+            faults = check_reach(driver, page, term_bases[0])
+            if faults:
+                failed += 1
+                print("FAIL the page for keyboard, screen reader, a dropped file and zoom:")
+                for fault in faults:
+                    print("    " + fault)
+            else:
+                passed += 1
+                print("ok   the page for keyboard, screen reader, a dropped file and 200 % zoom")
             for term_base in term_bases:
                 name = os.path.basename(term_base)
                 console = run_console(program, term_base)
