@@ -26,6 +26,8 @@ self.onmessage = (event) => {
   const reader = new FileReaderSync();
   const utf8 = new TextDecoder();
   let at = 0;
+  let staged = new Uint8Array(0);
+  let stagedAt = 0;
   let rowCount = 0;
   // Where the time goes, for the benchmark: reading the file, and the conversion from the
   // first row on.
@@ -33,19 +35,27 @@ self.onmessage = (event) => {
   let rowsFrom = 0;
   const parts = [];
   const page = {
+    // The core asks for as many bytes as its buffer takes; the file is read a slice at a time
+    // whatever that is, and the slice handed over in as many pieces as the core asks for.
     pull(heap, into, capacity) {
-      if (at >= file.size) return 0;
       const started = performance.now();
-      try {
-        const bytes = reader.readAsArrayBuffer(file.slice(at, at + Math.min(capacity, sliceSize)));
-        heap.set(new Uint8Array(bytes), into);
-        at += bytes.byteLength;
-        pullTime += performance.now() - started;
-        return bytes.byteLength;
-      } catch (error) {
-        postMessage({ kind: 'unreadable', reason: String(error && error.message || error) });
-        return pullFailed;
+      if (stagedAt >= staged.length) {
+        if (at >= file.size) return 0;
+        try {
+          staged = new Uint8Array(reader.readAsArrayBuffer(file.slice(at, at + sliceSize)));
+        } catch (error) {
+          postMessage({ kind: 'unreadable', reason: String(error && error.message || error) });
+          return pullFailed;
+        }
+        at += staged.length;
+        stagedAt = 0;
+        if (staged.length === 0) return 0;
       }
+      const n = Math.min(capacity, staged.length - stagedAt);
+      heap.set(staged.subarray(stagedAt, stagedAt + n), into);
+      stagedAt += n;
+      pullTime += performance.now() - started;
+      return n;
     },
     progress(phase, done) {
       postMessage({ kind: 'progress', phase, done });
