@@ -1,6 +1,6 @@
 #include "reading/binding.hpp"
 
-#include "reading/failures.hpp"
+#include "text/xml_chars.hpp"
 
 namespace {
 
@@ -163,10 +163,6 @@ bool bindChild(Binding& b, std::string_view local, Attributes atts) {
 }
 
 } // namespace
-
-bool startsEntryInBody(const Binding& b, std::string_view name) {
-  return b.skip == 0 && b.place == Place::Body && localName(name) == "termEntry";
-}
 
 bool bindStart(Binding& b, std::string_view name, Attributes atts) {
   if (b.skip != 0) {

@@ -6,6 +6,7 @@
 
 #include "termbase/entry_facts.hpp"
 #include "termbase/termbase.hpp"
+#include "text/xml_chars.hpp"
 
 #include <cstdint>
 #include <span>
@@ -57,7 +58,9 @@ struct Attribute {
 };
 
 // Whether a start tag named name, told now, begins a term entry in <body>.
-bool startsEntryInBody(const Binding& binding, std::string_view name);
+inline bool startsEntryInBody(const Binding& binding, std::string_view name) {
+  return binding.skip == 0 && binding.place == Place::Body && localName(name) == "termEntry";
+}
 
 // A start tag: false when it is a root that is not <martif> (unless any root is taken).
 bool bindStart(Binding& binding, std::string_view name, std::span<const Attribute> attributes);

@@ -3,6 +3,7 @@
 #include "reading/expat_failures.hpp"
 #include "text/line_ends.hpp"
 #include "text/utf8.hpp"
+#include "text/xml_chars.hpp"
 
 #include <algorithm>
 
@@ -55,11 +56,6 @@ Position shiftedBy(Position position, Position start, std::uint64_t lead) {
 ReadOutcome failAt(std::string_view data, size_t offset, std::string message) {
   const Position pos = positionAt(data, offset);
   return failedAt(pos.line, pos.column, std::move(message));
-}
-
-std::string_view localName(std::string_view name) {
-  const size_t colon = name.rfind(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {

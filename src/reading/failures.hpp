@@ -74,9 +74,6 @@ Position shiftedBy(Position position, Position start, std::uint64_t lead = 0);
 
 ReadOutcome failAt(std::string_view data, size_t offset, std::string message);
 
-// The local part of a qualified name: what follows its last colon.
-std::string_view localName(std::string_view name);
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 // name as a message may quote it: whole when short, else its first characters.

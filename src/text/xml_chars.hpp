@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // XML's white space: space, tab, LF and CR.
 constexpr bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -39,6 +40,12 @@ constexpr bool mayBeginName(char c) {
 constexpr bool mayStandInName(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
   return (asciiNameClass[u] & nameChar) || u >= 0x80;
+}
+
+// The local part of a qualified name: what follows its last colon.
+inline std::string_view localName(std::string_view name) {
+  const size_t colon = name.rfind(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 // Whether the code point c is a character XML 1.0 allows in a document.
