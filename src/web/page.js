@@ -119,8 +119,8 @@
         summary = 'The conversion of ' + file.name + ' failed; the ' +
           plural(result.rows, 'row', 'rows') + ' before the failure can be saved as a partial ' +
           'out.txt:';
-        advice.textContent = 'To convert the rest, correct the term base at the line and ' +
-          'column named, in a text editor, and choose it here again.';
+        advice.textContent = 'To convert the rest, do what the message says, then choose the ' +
+          'term base here again.';
         advice.hidden = false;
       }
       if (rows.children.length) {
