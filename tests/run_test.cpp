@@ -579,7 +579,8 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
        outTxtHolds("old glossary")},
       {"empty input creates no out.txt", input(""),
        "MicrosoftTermCollection.tbx:1:1: the file is empty: expected a term base with root "
-       "element <martif>",
+       "element <martif>; " +
+           cutShort,
        [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "out.txt")); }},
   };
   // A read-only out.txt, which root may write all the same.

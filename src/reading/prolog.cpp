@@ -317,8 +317,12 @@ const char* wideEncoding(std::string_view data) {
 
 ReadOutcome findRoot(std::string_view data, size_t& root, std::vector<std::string>* declared,
                      ConversionAdvice advice) {
-  if (data.empty())
-    return {false, 1, 1, "the file is empty: expected a term base with root element <martif>"};
+  if (data.empty()) {
+    ReadOutcome empty{false, 1, 1,
+                      "the file is empty: expected a term base with root element <martif>"};
+    empty.cause = LikelyCause::CutShort;
+    return empty;
+  }
   if (const char* wide = wideEncoding(data))
     return {false, 1, 1,
             "the file is " + std::string(wide) + ": only UTF-8 is read; convert the file (" +
