@@ -579,39 +579,43 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
        outTxtHolds("old glossary")},
       {"empty input creates no out.txt", input(""),
        "MicrosoftTermCollection.tbx:1:1: the file is empty: expected a term base with root "
-       "element <martif>",
+       "element <martif>; " +
+           cutShort,
        [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "out.txt")); }},
   };
   // A read-only out.txt, which root may write all the same.
+  const std::string readOnlyMessage =
+      "open out.txt: " + describe({accessDenied}) +
+      ": the previous out.txt, if any, is kept; check that out.txt is not read-only and that you "
+      "may write in its folder (" +
+      permissionsAdvice() + "), or run in a folder of your own";
+  bool refused = false;
   {
     const fs::path probe = root / "read-only";
     spit(probe, "");
     fs::permissions(probe,
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    const bool refused = !writable(probe);
+    refused = !writable(probe);
     fs::permissions(probe, fs::perms::owner_write, fs::perm_options::add);
     if (refused)
-      cases.push_back(
-          {"out.txt is read-only",
-           [](const fs::path& d) {
-             spit(d / "MicrosoftTermCollection.tbx", "<martif/>");
-             spit(d / "out.txt", "old glossary");
-             fs::permissions(d / "out.txt",
-                             fs::perms::owner_write | fs::perms::group_write |
-                                 fs::perms::others_write,
-                             fs::perm_options::remove);
-           },
-           "open out.txt: " + describe({accessDenied}) +
-               ": the previous out.txt, if any, is kept; check that out.txt is not read-only and "
-               "that you may write in its folder (" +
-               permissionsAdvice() + "), or run in a folder of your own",
-           [](const fs::path& d) {
-             fs::permissions(d / "out.txt", fs::perms::owner_write, fs::perm_options::add);
-             EXPECT_EQ(slurp(d / "out.txt"), "old glossary");
-           }});
+      cases.push_back({"out.txt is read-only",
+                       [](const fs::path& d) {
+                         spit(d / "MicrosoftTermCollection.tbx", "<martif/>");
+                         spit(d / "out.txt", "old glossary");
+                         fs::permissions(d / "out.txt",
+                                         fs::perms::owner_write | fs::perms::group_write |
+                                             fs::perms::others_write,
+                                         fs::perm_options::remove);
+                       },
+                       readOnlyMessage,
+                       [](const fs::path& d) {
+                         fs::permissions(d / "out.txt", fs::perms::owner_write,
+                                         fs::perm_options::add);
+                         EXPECT_EQ(slurp(d / "out.txt"), "old glossary");
+                       }});
     else
-      std::printf("the case of a read-only out.txt is left out: this user writes to one\n");
+      std::printf("this user writes to a read-only out.txt: the case runs as nobody, or not\n");
   }
 #ifndef _WIN32
   // A full disk; on Windows, FullDiskIsReported.
@@ -635,6 +639,26 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
     if (c.check)
       c.check(dir);
   }
+#ifndef _WIN32
+  // Root writes to a read-only file: the program then runs as nobody, where setpriv can.
+  if (!refused && geteuid() == 0 && std::system("command -v setpriv >/dev/null 2>&1") == 0) {
+    SCOPED_TRACE("out.txt is read-only, as nobody");
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    spit(dir / "MicrosoftTermCollection.tbx", "<martif/>");
+    spit(dir / "out.txt", "old glossary");
+    fs::permissions(dir / "out.txt",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string cmd = "cd '" + dir.string() +
+                            "' && setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+                            TBX2GLOSSARY_PATH "' >'" + (root / "stdout").string() + "' 2>'" +
+                            (root / "stderr").string() + "' </dev/null";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+    EXPECT_EQ(logMessage(slurp(root / "stderr")), readOnlyMessage);
+    EXPECT_EQ(slurp(dir / "out.txt"), "old glossary");
+  }
+#endif
 }
 
 // A failure part-way through the document says how many rows out.txt now holds, those of the

@@ -80,5 +80,8 @@ inline bool sameTree(const Martif& a, const Martif& b) {
 inline std::string dump(const ReadOutcome& r) {
   return (r.ok() ? "ok " : "failed ") + std::to_string(r.line) + ":" + std::to_string(r.column) +
          " " + r.message + (r.rootRead ? " (root read)" : "") +
-         (r.ended == Ended::outOfMemory ? " (out of memory)" : "");
+         (r.ended == Ended::outOfMemory ? " (out of memory)" : "") +
+         (r.cause != LikelyCause::None
+              ? " (likely cause " + std::to_string(static_cast<int>(r.cause)) + ")"
+              : "");
 }

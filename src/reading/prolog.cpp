@@ -309,8 +309,12 @@ const char* wideEncoding(std::string_view data) {
 
 ReadOutcome findRoot(std::string_view data, size_t& root, std::vector<std::string>* declared,
                      ConversionAdvice advice) {
-  if (data.empty())
-    return failedAt(1, 1, "the file is empty: expected a term base with root element <martif>");
+  if (data.empty()) {
+    ReadOutcome empty =
+        failedAt(1, 1, "the file is empty: expected a term base with root element <martif>");
+    empty.cause = LikelyCause::CutShort;
+    return empty;
+  }
   if (const char* wide = wideEncoding(data))
     return failedAt(1, 1,
                     "the file is " + std::string(wide) +
