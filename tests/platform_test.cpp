@@ -56,6 +56,56 @@ TEST_F(Platform, ReadsAWholeFileByteForByte) {
   }
 }
 
+// Read in chunks into the caller's buffer, every byte comes back as it is, whatever the size
+// of the buffer; the size told is the file's.
+TEST_F(Platform, ReadsAFileInChunksByteForByte) {
+  std::string bytes;
+  for (size_t i = 0; bytes.size() < 100000; ++i)
+    bytes += std::string("a\r\nb\x1A\0\xFF", 8) + std::to_string(i);
+  spit(dir / "in", bytes);
+  for (const size_t chunk : {size_t{1}, size_t{7}, size_t{4096}, size_t{1} << 20}) {
+    SCOPED_TRACE(chunk);
+    SystemFile file;
+    std::uint64_t size = 0;
+    ASSERT_EQ(openInput(utf8(dir / "in").c_str(), file, size), 0);
+    EXPECT_EQ(size, bytes.size());
+    std::string buffer(chunk, '\0'), read;
+    for (size_t got = 1; got != 0;) {
+      ASSERT_EQ(readInput(file, buffer.data(), chunk, got), 0);
+      read.append(buffer, 0, got);
+    }
+    EXPECT_EQ(closeFile(file), 0);
+    EXPECT_EQ(read, bytes);
+  }
+  SystemFile file;
+  std::uint64_t size = 0;
+  EXPECT_EQ(openInput(utf8(dir / "missing").c_str(), file, size), noSuchFile);
+  EXPECT_EQ(openInput(utf8(dir).c_str(), file, size), folderAsFile);
+}
+
+// A file cut short while it is read ends where it was cut; one that grows is read on to its
+// new end. Neither is an error.
+TEST_F(Platform, AFileThatShrinksOrGrowsWhileReadIsReadAsFarAsTheReadsGo) {
+  const std::string path = utf8(dir / "in");
+  spit(dir / "in", std::string(1000, 'a'));
+  SystemFile file;
+  std::uint64_t size = 0;
+  ASSERT_EQ(openInput(path.c_str(), file, size), 0);
+  char buffer[300];
+  size_t got = 0;
+  ASSERT_EQ(readInput(file, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(got, 300u);
+  fs::resize_file(dir / "in", 200);
+  ASSERT_EQ(readInput(file, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(got, 0u); // the end, where the file now ends
+  std::ofstream(dir / "in", std::ios::binary | std::ios::app) << std::string(250, 'b');
+  ASSERT_EQ(readInput(file, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(std::string(buffer, got), std::string(150, 'b')); // from where the reads stood
+  ASSERT_EQ(readInput(file, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(closeFile(file), 0);
+}
+
 TEST_F(Platform, ReadFailuresNameTheStepAndTheSystemsReason) {
   fs::create_directory(dir / "folder");
   const struct {

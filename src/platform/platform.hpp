@@ -66,6 +66,17 @@ int writeFile(SystemFile file, std::string_view bytes);
 // Closes file. It is closed even when this fails, so it is never retried.
 int closeFile(SystemFile& file);
 
+// Opens path (UTF-8) to be read in chunks, from its start, into buffers of the caller's: a
+// descriptor or handle, never a mapping, so a file that shrinks or grows while it is read is
+// read as far as the reads go. size gets the size the system tells now (0 when it tells none,
+// as for a pipe): a hint for progress and settings, not a promise. A folder is refused.
+int openInput(const char* path, SystemFile& file, std::uint64_t& size);
+
+// Reads the next bytes of the input into buffer, at most capacity of them; got is how many,
+// 0 only at the end of the input (a pipe whose writer closed it included). closeFile closes
+// the input.
+int readInput(SystemFile file, char* buffer, std::size_t capacity, std::size_t& got);
+
 // Whether error says that a file does not exist.
 bool isNotFoundError(int error);
 

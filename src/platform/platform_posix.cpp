@@ -269,6 +269,33 @@ int closeFile(SystemFile& file) {
   return ::close(fd) == 0 ? 0 : errno;
 }
 
+int openInput(const char* path, SystemFile& file, std::uint64_t& size) {
+  int fd = -1;
+  struct stat st {};
+  if (const int error = openForReading(path, fd, st))
+    return error;
+  size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+#if defined(POSIX_FADV_SEQUENTIAL)
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+  file.Handle = fd;
+  return 0;
+}
+
+int readInput(SystemFile file, char* buffer, std::size_t capacity, std::size_t& got) {
+  got = 0;
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(file.Handle), buffer,
+                             std::min<std::size_t>(capacity, std::size_t{1} << 30));
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR)
+      return errno;
+  }
+}
+
 bool isNotFoundError(int error) { return error == ENOENT; }
 
 int outOfMemoryError() { return ENOMEM; }

@@ -118,6 +118,37 @@ ReadFileOutcome readWholeFile(const char* path, InputBytes& data) {
   return outcome;
 }
 
+int openInput(const char* path, SystemFile& file, std::uint64_t& size) {
+  std::wstring wide;
+  if (!widen(path, wide))
+    return ERROR_NO_UNICODE_TRANSLATION;
+  // Others may write, truncate or delete the file meanwhile: it is read as far as reads go.
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return lastError();
+  LARGE_INTEGER bytes{};
+  size = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &bytes)
+             ? static_cast<std::uint64_t>(bytes.QuadPart)
+             : 0;
+  file.Handle = reinterpret_cast<std::intptr_t>(handle);
+  return 0;
+}
+
+int readInput(SystemFile file, char* buffer, std::size_t capacity, std::size_t& got) {
+  got = 0;
+  DWORD read = 0;
+  if (!ReadFile(handleOf(file), buffer,
+                static_cast<DWORD>(std::min<std::size_t>(capacity, mostPerCall)), &read, nullptr)) {
+    const DWORD error = GetLastError();
+    // The writing end of a pipe was closed: the end of the input.
+    return error == ERROR_BROKEN_PIPE ? 0 : static_cast<int>(error);
+  }
+  got = read;
+  return 0;
+}
+
 void releaseParsedInput(InputBytes& data, std::size_t parsed) {
   // A decommitted page faults when touched, where Linux would read zeros: a 64 KiB margin
   // behind the parser keeps a look back at the bytes before it safe.

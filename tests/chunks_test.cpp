@@ -1,0 +1,224 @@
+// The parts of reading in chunks that stand apart from XML: the pool of buffers, lines and
+// columns counted chunk by chunk, split points found as chunks arrive, the rows kept until the
+// end. Each is held to what the same work on the whole input in one piece gives.
+
+#include "reading/chunk_pool.hpp"
+#include "reading/entry_tags.hpp"
+#include "reading/line_count.hpp"
+#include "termbase/glossary.hpp"
+#include "termbase/row_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t chunkSizes[] = {1, 2, 3, 7, 64, 4096};
+
+// Cuts data into chunks of size bytes, the last shorter.
+std::vector<std::string_view> chunksOf(std::string_view data, std::size_t size) {
+  std::vector<std::string_view> chunks;
+  for (std::size_t at = 0; at < data.size(); at += size)
+    chunks.push_back(data.substr(at, size));
+  return chunks;
+}
+
+TEST(ChunkPool, HandsOutItsBuffersAndTakesThemBackOverwritten) {
+  ChunkSizes sizes;
+  sizes.chunk = 7;
+  sizes.carry = 3;
+  sizes.buffers = 2;
+  sizes.scribble = true;
+  ChunkPool pool = makeChunkPool(sizes);
+  ChunkBuffer a, b, c;
+  ASSERT_TRUE(takeBuffer(pool, a));
+  ASSERT_TRUE(takeBuffer(pool, b));
+  EXPECT_NE(a.bytes, b.bytes);
+  EXPECT_FALSE(takeBuffer(pool, c)); // no more than sizes.buffers at once
+  std::fill(a.bytes, a.bytes + bufferBytes(pool), 'x');
+  giveBack(pool, a);
+  ASSERT_TRUE(takeBuffer(pool, c));
+  EXPECT_EQ(c.bytes, a.bytes); // used again
+  EXPECT_EQ(std::string(c.bytes, bufferBytes(pool)), std::string(10, '<'));
+  EXPECT_EQ(pool.store.size(), 2u);
+}
+
+// A text with every kind of line end, cut between CR and LF, non-ASCII characters and a
+// byte-order mark or none.
+std::string linesText(bool mark, unsigned seed) {
+  std::mt19937 random(seed);
+  const char* const parts[] = {"a", "\r\n", "\r", "\n", "\xC3\xA9", "\xE2\x82\xAC", "<x>", " "};
+  std::string text = mark ? "\xEF\xBB\xBF" : "";
+  for (int i = 0; i < 300; ++i)
+    text += parts[random() % std::size(parts)];
+  return text;
+}
+
+// The position of every byte, counted chunk by chunk with the chunks before gone, is the one
+// counted over the whole text.
+TEST(LineCount, PositionsChunkByChunkAreThoseOfTheWholeInput) {
+  for (const bool mark : {false, true})
+    for (unsigned seed = 0; seed < 4; ++seed) {
+      const std::string text = linesText(mark, seed);
+      for (const std::size_t size : chunkSizes) {
+        SCOPED_TRACE(std::to_string(size) + (mark ? " mark" : "") + " seed " +
+                     std::to_string(seed));
+        LineCount count;
+        std::size_t at = 0;
+        for (const std::string_view chunk : chunksOf(text, size)) {
+          for (std::size_t i = 0; i <= chunk.size(); ++i) {
+            const Position got = positionIn(count, chunk, i);
+            const Position want = positionAt(text, at + i);
+            ASSERT_EQ(got.line, want.line) << at + i;
+            ASSERT_EQ(got.column, want.column) << at + i;
+          }
+          countLines(count, std::string(chunk)); // a copy, gone once counted
+          at += chunk.size();
+          const Position after = positionAfter(count);
+          ASSERT_EQ(after.line, positionAt(text, at).line);
+          ASSERT_EQ(after.column, positionAt(text, at).column);
+        }
+      }
+    }
+}
+
+// The split points as the reading found them with the whole document in memory: the first
+// "<termEntry" or "<prefix:termEntry" after each piece's worth of bytes, the prefix looked for
+// up to 256 bytes back.
+std::vector<std::uint64_t> splitPointsInMemory(std::string_view doc, std::size_t first,
+                                               std::size_t pieceSize) {
+  constexpr std::string_view name = "termEntry";
+  const auto endsName = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/';
+  };
+  const auto nextEntryTag = [&](std::size_t from, std::size_t last) {
+    for (std::size_t t = doc.find(name, from); t != std::string_view::npos;
+         t = doc.find(name, t + name.size())) {
+      if (t == 0 || t + name.size() >= doc.size() || !endsName(doc[t + name.size()]))
+        continue;
+      std::size_t open = t - 1;
+      if (doc[open] == ':')
+        while (open > 0 && t - open < 256 && doc[open] != '<' && !endsName(doc[open]))
+          --open;
+      if (doc[open] == '<' && open > last)
+        return open;
+    }
+    return std::string_view::npos;
+  };
+  std::vector<std::uint64_t> points{first};
+  for (;;) {
+    const std::size_t last = static_cast<std::size_t>(points.back());
+    const std::size_t from = last + std::max<std::size_t>(pieceSize, 1);
+    if (from >= doc.size())
+      return points;
+    const std::size_t next = nextEntryTag(from, last);
+    if (next == std::string_view::npos)
+      return points;
+    points.push_back(next);
+  }
+}
+
+// Look-alikes of every kind: prefixes up to and past 256 bytes, names that go on, names at the
+// very end, tags right after one another.
+std::string entryTagsText(unsigned seed) {
+  std::mt19937 random(seed);
+  const std::string longPrefix(250, 'p'), tooLong(260, 'q');
+  const std::string parts[] = {"<termEntry>",
+                               "<termEntry id='x'/>",
+                               "<a:termEntry\n>",
+                               "<" + longPrefix + ":termEntry\t",
+                               "<" + tooLong + ":termEntry>",
+                               "<termEntryX>",
+                               "termEntry>",
+                               "< termEntry>",
+                               "<x y:termEntry>",
+                               "<b:c:termEntry/",
+                               "text ",
+                               "\r\n",
+                               "<termEntry"};
+  std::string text = "<martif>";
+  for (int i = 0; i < 200; ++i)
+    text += parts[random() % std::size(parts)];
+  return text;
+}
+
+TEST(EntryTags, FoundAsChunksArriveWhereTheWholeDocumentHasThem) {
+  for (unsigned seed = 0; seed < 6; ++seed) {
+    const std::string doc = entryTagsText(seed);
+    const std::size_t first = doc.find("<termEntry");
+    ASSERT_NE(first, std::string::npos);
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{5}, std::size_t{40}, std::size_t{300}})
+      for (const std::size_t size : chunkSizes)
+        for (const std::size_t told : {std::size_t{0}, first}) {
+          SCOPED_TRACE("seed " + std::to_string(seed) + " piece " + std::to_string(piece) +
+                       " chunk " + std::to_string(size) + " told " + std::to_string(told));
+          std::vector<std::uint64_t> points{first};
+          EntryTagSearch search = startEntryTagSearch(first, piece, told);
+          for (const std::string_view chunk : chunksOf(std::string_view(doc).substr(told), size))
+            searchEntryTags(search, std::string(chunk), points);
+          ASSERT_EQ(points, splitPointsInMemory(doc, first, piece));
+        }
+  }
+}
+
+TermEntry rowEntry(int i) {
+  TermEntry entry;
+  entry.LangSets.resize(2);
+  entry.LangSets[0].Ntg.TermGroup.Term = "t" + std::to_string(i);
+  entry.LangSets[0].DGrp.Description = std::string(static_cast<std::size_t>(i % 5), 'd');
+  std::string& target = entry.LangSets[1].Ntg.TermGroup.Term;
+  target = "\xE2\x82\xAC";
+  target += std::to_string(i);
+  return entry;
+}
+
+std::string contents(const RowStore& store) {
+  std::string all;
+  eachRowBlock(store, [&](std::string_view bytes) {
+    all += bytes;
+    return true;
+  });
+  return all;
+}
+
+// Rows added, cut back to a mark and joined from pieces read the same as the rows appended to
+// one string, across blocks of a few bytes.
+TEST(RowStore, KeepsRowsAcrossBlocksCutsBackAndJoins) {
+  for (const std::size_t block :
+       {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(block);
+    RowStore store, piece;
+    store.blockSize = piece.blockSize = block;
+    std::string want;
+    for (int i = 0; i < 20; ++i) {
+      addRow(store, rowEntry(i));
+      appendRow(want, rowEntry(i));
+    }
+    const RowMark mark = markOf(store);
+    for (int i = 20; i < 30; ++i)
+      addRow(store, rowEntry(i));
+    cutBack(store, mark);
+    EXPECT_EQ(contents(store), want);
+    EXPECT_EQ(store.rows, 20u);
+    for (int i = 30; i < 40; ++i) {
+      addRow(piece, rowEntry(i));
+      appendRow(want, rowEntry(i));
+    }
+    appendRows(store, piece);
+    EXPECT_EQ(contents(store), want);
+    EXPECT_EQ(store.rows, 30u);
+    EXPECT_EQ(store.bytes, want.size());
+    EXPECT_EQ(piece.bytes, 0u);
+    cutBack(store, {0, 0});
+    EXPECT_EQ(contents(store), "");
+  }
+}
+
+} // namespace
