@@ -28,6 +28,20 @@ FileOutcome writeRow(GlossaryFile& file, const TermEntry& entry) {
   return flushGlossary(file);
 }
 
+FileOutcome writeRows(GlossaryFile& file, std::string_view rows) {
+  if (file.Pending.size() + rows.size() < flushAt) {
+    file.Pending += rows;
+    return {};
+  }
+  if (const FileOutcome flushed = flushGlossary(file); flushed.error)
+    return flushed;
+  // Blocks of rows as large as the buffer go out as they are.
+  if (rows.size() >= flushAt)
+    return {writeFile(file.File, rows)};
+  file.Pending += rows;
+  return {};
+}
+
 FileOutcome flushGlossary(GlossaryFile& file) {
   const FileOutcome written = {writeFile(file.File, file.Pending)};
   file.Pending.clear();

@@ -26,6 +26,9 @@ FileOutcome createGlossary(const char* path, GlossaryFile& file);
 // Adds the row of entry to file, writing the pending rows out once about 1 MiB has gathered.
 FileOutcome writeRow(GlossaryFile& file, const TermEntry& entry);
 
+// Adds rows, whole ones as bytes, to file, writing them out at once when they are many.
+FileOutcome writeRows(GlossaryFile& file, std::string_view rows);
+
 // Writes out the pending rows.
 FileOutcome flushGlossary(GlossaryFile& file);
 
