@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
       const ReadOutcome outcome = readMartif({data.Bytes, data.Size}, martif, settings);
       const auto t1 = std::chrono::steady_clock::now();
       // A failing document is timed too: what its failure costs each reader.
-      if (!outcome.ok && r == 0 && k == 0)
+      if (!outcome.ok() && r == 0 && k == 0)
         std::printf("the reading fails at %llu:%llu: %s\n", (unsigned long long)outcome.line,
                     (unsigned long long)outcome.column, outcome.message.c_str());
       wall[k].push_back(std::chrono::duration<double>(t1 - t0).count());

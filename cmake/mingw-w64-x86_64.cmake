@@ -21,7 +21,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Tests run under wine, in the prefix .ci/windows makes unless WINEPREFIX names another, and
-# without the wrapper's hints and wine's fixme lines on standard error.
+# without the wrapper's hints and wine's fixme lines on standard error; wine-run reruns a test
+# only when wine itself failed after the test passed.
 find_program(WINE wine)
 if(WINE)
   if(DEFINED ENV{WINEPREFIX})
@@ -30,5 +31,6 @@ if(WINE)
     get_filename_component(wine_prefix ${CMAKE_CURRENT_LIST_DIR}/../build-windows-deps/wine
                            ABSOLUTE)
   endif()
-  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${wine_prefix} WINEDEBUG=-all ${WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run env WINEPREFIX=${wine_prefix}
+                                    WINEDEBUG=-all ${WINE})
 endif()

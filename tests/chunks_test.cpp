@@ -333,11 +333,11 @@ TEST(ChunkStream, TheRootIsFoundAsInTheWholeInput) {
       std::string head;
       std::uint64_t root = 0;
       const ReadOutcome got = findRootInStream(stream, head, root, &gotDeclared, nullptr);
-      EXPECT_EQ(got.ok, want.ok);
+      EXPECT_EQ(got.ok(), want.ok());
       EXPECT_EQ(got.line, want.line);
       EXPECT_EQ(got.column, want.column);
       EXPECT_EQ(got.message, want.message);
-      if (want.ok) {
+      if (want.ok()) {
         EXPECT_EQ(root, wantRoot);
         EXPECT_EQ(gotDeclared, wantDeclared);
         EXPECT_EQ(head, text.substr(0, head.size()));
@@ -424,8 +424,8 @@ TEST(Streaming, AFileCutOrGrownWhileReadIsReadAsFarAsTheReadsGo) {
       EXPECT_EQ(f.delivered, grow ? doc : doc.substr(0, f.delivered.size()));
       Martif want;
       const ReadOutcome wanted = readMartif(f.delivered, want);
-      EXPECT_EQ(outcome.ok, grow);
-      EXPECT_EQ(outcome.ok, wanted.ok);
+      EXPECT_EQ(outcome.ok(), grow);
+      EXPECT_EQ(outcome.ok(), wanted.ok());
       EXPECT_EQ(outcome.line, wanted.line);
       EXPECT_EQ(outcome.column, wanted.column);
       EXPECT_EQ(outcome.message, wanted.message);

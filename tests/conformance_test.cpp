@@ -352,29 +352,29 @@ TEST(Conformance, W3cSuite) {
     ownOnly.reader = Reader::OwnOnly;
     Martif byOwn;
     const ReadOutcome own = readAnyRoot(doc, byOwn, ownOnly);
-    if (outcome.ok)
+    if (outcome.ok())
       ++readOf[c.type];
-    if (own.message != "not sure") {
-      ownRead[c.type] += own.ok;
-      if (own.ok != outcome.ok || own.message != outcome.message || !sameTree(byOwn, martif))
+    if (own.ended != Ended::notSure) {
+      ownRead[c.type] += own.ok();
+      if (own.ok() != outcome.ok() || own.message != outcome.message || !sameTree(byOwn, martif))
         ADD_FAILURE() << c.id << " (" << c.path << "): the reader of our own "
-                      << (own.ok ? "read it" : "refused it: " + own.message) << ", expat "
-                      << (outcome.ok ? "read it" : "refused it: " + outcome.message);
+                      << (own.ok() ? "read it" : "refused it: " + own.message) << ", expat "
+                      << (outcome.ok() ? "read it" : "refused it: " + outcome.message);
     }
     const Facts f = examine(doc);
     const auto row = std::find_if(std::begin(exceptions), std::end(exceptions),
                                   [&](const Exception& e) { return e.applies(c, doc, f); });
     const bool expected =
         row == std::end(exceptions)
-            ? outcome.ok == suiteReads
-            : row->outcome == Outcome::Either || outcome.ok == (row->outcome == Outcome::Read);
+            ? outcome.ok() == suiteReads
+            : row->outcome == Outcome::Either || outcome.ok() == (row->outcome == Outcome::Read);
     if (!expected) {
       ++disagreed;
       ADD_FAILURE() << c.id << " (" << c.type << ", " << c.path
-                    << "): " << (outcome.ok ? "read" : "refused: " + outcome.message) << "\n  "
+                    << "): " << (outcome.ok() ? "read" : "refused: " + outcome.message) << "\n  "
                     << (row == std::end(exceptions) ? "" : row->reason) << "\n  "
                     << firstLine(c.description);
-    } else if (outcome.ok == suiteReads) {
+    } else if (outcome.ok() == suiteReads) {
       ++agreed;
     } else {
       ++excepted;

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,7 +121,7 @@ Position endOf(std::string_view text, size_t* longest = nullptr) {
 
 void checkOutcome(const Conversion& c, std::string_view input) {
   const ReadOutcome& o = c.outcome;
-  if (o.ok) {
+  if (o.ok()) {
     require(o.line == 0 && o.column == 0 && o.message.empty(), "ok with a position or message",
             input);
   } else {
@@ -190,7 +191,7 @@ void checkEntryEnd(std::string_view input, const Conversion& whole, size_t k) {
   // Cut right after the entry, the document ends early: there, and nowhere before.
   const Conversion c = convert(prefix);
   const Position end = endOf(prefix);
-  require(!c.outcome.ok && c.outcome.line == end.line && c.outcome.column == end.column,
+  require(!c.outcome.ok() && c.outcome.line == end.line && c.outcome.column == end.column,
           "an entry is kept though reading fails before its end", input);
   // Closed there with the end tags the failures name (of body, text and the root, the
   // elements an entry is read in), the document reads without failure and keeps exactly the
@@ -206,13 +207,14 @@ void checkEntryEnd(std::string_view input, const Conversion& whole, size_t k) {
     closed += "</" + message.substr(endsBefore.size());
   }
   const Conversion done = convert(closed);
-  require(done.outcome.ok && isPrefixOf(done.rows, whole.rows) && done.rows.size() == k,
+  require(done.outcome.ok() && isPrefixOf(done.rows, whole.rows) && done.rows.size() == k,
           "closed after an entry, the document does not read", input);
 }
 
 // Bytes after the root's end tag are never read.
 void checkRootEnd(std::string_view input, const Conversion& whole) {
-  const size_t cut = shortestPrefix(input, whole, [](const Conversion& c) { return c.outcome.ok; });
+  const size_t cut =
+      shortestPrefix(input, whole, [](const Conversion& c) { return c.outcome.ok(); });
   const std::string_view prefix = input.substr(0, cut);
   require(endsWithTagOf(prefix, "martif"), "reading succeeds before the root's end tag", input);
   static constexpr char junk[] = "\xFF\xFE<\0&undefined;]]></martif></x><";
@@ -226,17 +228,20 @@ void checkRootEnd(std::string_view input, const Conversion& whole) {
   for (const std::string& tail : tails) {
     const std::string extended = std::string(prefix) + tail;
     const Conversion c = convert(extended);
-    require(c.outcome.ok && c.rows == whole.rows, "bytes after the root's end tag are read",
+    require(c.outcome.ok() && c.rows == whole.rows, "bytes after the root's end tag are read",
             extended);
   }
 }
 
-// Pieces down to an entry each, a few entries each and larger, on 2 and 4 threads, each
-// part of the input overwritten as soon as the reading gives it back.
+// Pieces down to an entry each, a few entries each and larger, on this thread alone and on 2
+// and 4 threads, in chunks of 1 to 4096 bytes, each part of the input overwritten as soon as
+// the reading gives it back, and each buffer of the reading as it goes back to its pool.
 void checkPieces(std::string_view input) {
   Martif one;
   const std::string expected = dump(readMartif(input, one)) + dump(one);
-  for (const unsigned threads : {2u, 4u})
+  const size_t chunkSizes[] = {1, 7, 64, 4096};
+  size_t turn = 0;
+  for (const unsigned threads : {1u, 2u, 4u})
     for (const size_t pieceSize : {size_t{1}, size_t{7}, size_t{64}, size_t{4096}}) {
       const std::unique_ptr<char[]> copy(new char[input.size()]);
       if (!input.empty())
@@ -246,6 +251,10 @@ void checkPieces(std::string_view input) {
       ReadSettings settings;
       settings.threads = threads;
       settings.pieceSize = pieceSize;
+      // Chunks of every size in turn, their buffers overwritten as they go back.
+      settings.chunks.chunk = chunkSizes[turn++ % std::size(chunkSizes)];
+      settings.chunks.carry = 16;
+      settings.chunks.scribble = true;
       size_t overwritten = 0;
       settings.parsed = [&](std::string_view parsed) {
         require(parsed.data() == bytes.data() && parsed.size() <= bytes.size(),
@@ -347,7 +356,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       checkEntryEnd(input, whole, 1 + size % n);
     }
   }
-  if (whole.outcome.ok)
+  if (whole.outcome.ok())
     checkRootEnd(input, whole);
   return 0;
 }

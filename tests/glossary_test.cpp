@@ -63,7 +63,7 @@ std::vector<std::string> warningsFor(const std::string& body) {
   EntryFacts facts;
   ReadSettings settings;
   settings.facts = &facts;
-  EXPECT_TRUE(readMartif(doc, martif, settings).ok);
+  EXPECT_TRUE(readMartif(doc, martif, settings).ok());
   return glossaryWarnings(facts, "in.tbx");
 }
 
@@ -111,6 +111,13 @@ TEST(GlossaryWarnings, TellOfRowsThatWillNotLookLikeRows) {
        {"in.tbx" + split}},
       {"a line end in the target term",
        plain + entryOf(langSet("s") + langSet("a\nb")),
+       {"in.tbx" + split}},
+      // Old Mac line ends (a lone CR) and CR LF before the entry and before its end tag.
+      {"a lone CR before the end tag",
+       "\r<termEntry>" + langSet("a\tb") + langSet("t") + "\r</termEntry>\n",
+       {"in.tbx" + split}},
+      {"CR LF before the end tag",
+       "\r\n<termEntry>" + langSet("a\tb") + langSet("t") + "\r\n</termEntry>\n",
        {"in.tbx" + split}},
       {"several, counted from the first",
        plain + entryOf(langSet("s", "", "a\nb") + langSet("t")) + plain +

@@ -64,7 +64,7 @@ TEST(Hostile, AMillionNestedElements) {
   {
     Martif m;
     const ReadOutcome r = readEveryWay(head + pair + open + pair + close + pair + tail, m);
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(entries(m), 2u);
     EXPECT_EQ(row(m, 1), "a\t\t\tb\n");
   }
@@ -76,14 +76,14 @@ TEST(Hostile, AMillionNestedElements) {
                                            "</langSet></termEntry>" +
                                            tail,
                                        m);
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(row(m, 0), "xy\t\t\t\n");
   }
   {
     Martif m;
     const std::string doc = head + pair + "<termEntry>" + open;
     const ReadOutcome r = readEveryWay(doc, m);
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.message, "the document ends before the end tag </a>");
     EXPECT_EQ(r.column, doc.size() + 1);
     EXPECT_EQ(entries(m), 1u);
@@ -99,7 +99,7 @@ TEST(Hostile, AHundredMegabyteTextAndAttribute) {
         readEveryWay(head + "<termEntry><langSet><ntig><termGrp><term>" + big +
                          "</term></termGrp></ntig></langSet></termEntry>" + pair + tail,
                      m);
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(entries(m), 2u);
     EXPECT_TRUE(m.MartifText.MartifBody.TermEntries[0].LangSets.at(0).Ntg.TermGroup.Term == big);
     EXPECT_EQ(row(m, 1), "a\t\t\tb\n");
@@ -108,7 +108,7 @@ TEST(Hostile, AHundredMegabyteTextAndAttribute) {
     Martif m;
     const ReadOutcome r = readEveryWay(
         head + "<termEntry id=\"" + big + "\"/><x skipped=\"" + big + "\"/>" + pair + tail, m);
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message;
     ASSERT_EQ(entries(m), 2u);
     EXPECT_TRUE(m.MartifText.MartifBody.TermEntries[0].Id == big);
     EXPECT_EQ(row(m, 1), "a\t\t\tb\n");
@@ -119,7 +119,7 @@ TEST(Hostile, TenMillionEmptyEntries) {
   constexpr size_t count = 10 * million;
   Martif m;
   const ReadOutcome r = readEveryWay(head + repeat("<termEntry/>", count) + pair + tail, m);
-  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_TRUE(r.ok()) << r.message;
   ASSERT_EQ(entries(m), count + 1);
   EXPECT_EQ(row(m, count - 1), "\t\t\t\n");
   EXPECT_EQ(row(m, count), "a\t\t\tb\n");
@@ -137,7 +137,7 @@ TEST(Hostile, AMillionDistinctNamespacePrefixes) {
   }
   Martif m;
   const ReadOutcome r = readEveryWay(doc + tail, m);
-  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_TRUE(r.ok()) << r.message;
   ASSERT_EQ(entries(m), million);
   EXPECT_EQ(row(m, million - 1), "999999\t\t\t\n");
 }
@@ -148,7 +148,7 @@ TEST(Hostile, AMillionNamespaceDeclarationsOnOneElement) {
     declarations += " xmlns:p" + std::to_string(i) + "='urn:" + std::to_string(i) + "'";
   Martif m;
   const ReadOutcome r = readEveryWay("<martif" + declarations + "><text><body>" + pair + tail, m);
-  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(row(m, 0), "a\t\t\tb\n");
 }
 
@@ -183,7 +183,7 @@ TEST(Hostile, ReferencesToForbiddenCharactersAreRefused) {
                                    head + pair + "<termEntry id=\"" + ref + "\"/>" + tail}) {
       Martif m;
       const ReadOutcome r = readEveryWay(doc, m);
-      EXPECT_FALSE(r.ok);
+      EXPECT_FALSE(r.ok());
       EXPECT_EQ(r.message, "character reference to a character that XML does not allow");
       ASSERT_EQ(entries(m), 1u);
       EXPECT_EQ(row(m, 0), "a\t\t\tb\n");
@@ -195,7 +195,7 @@ TEST(Hostile, ReferencesToForbiddenCharactersAreRefused) {
     Martif m;
     const ReadOutcome r =
         readEveryWay(head + pair + "<termEntry>" + ref + "</termEntry>" + tail, m);
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.ok());
     EXPECT_EQ(entries(m), 1u);
   }
   // The edges of what is allowed.
@@ -207,7 +207,7 @@ TEST(Hostile, ReferencesToForbiddenCharactersAreRefused) {
                        "</langSet></termEntry>" +
                        tail,
                    m);
-  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(row(m, 0), "\t\n\r \xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"
                        "A\t\t\t\n");
 }
@@ -237,7 +237,7 @@ TEST(Hostile, EntityBombsInTheDoctypeAreNeverExpanded) {
                                              "</termEntry>" +
                                              tail,
                                          m);
-      EXPECT_FALSE(r.ok);
+      EXPECT_FALSE(r.ok());
       const std::string name = std::string(ref).substr(1, std::strlen(ref) - 2);
       const bool declared = doctype.find("<!ENTITY " + name + " ") != std::string::npos;
       EXPECT_EQ(r.message.rfind(declared
@@ -254,7 +254,7 @@ TEST(Hostile, EntityBombsInTheDoctypeAreNeverExpanded) {
     // Declared but never referenced: the document reads as if the DOCTYPE were not there.
     Martif m;
     const ReadOutcome r = readEveryWay(doctype + head + pair + tail, m);
-    ASSERT_TRUE(r.ok) << r.message;
+    ASSERT_TRUE(r.ok()) << r.message;
     EXPECT_EQ(entries(m), 1u);
   }
 }

@@ -98,7 +98,7 @@ TEST(OutOfMemory, AnyAllocationThatFailsEndsTheReadingCleanly) {
           break;
         }
         SCOPED_TRACE("allocation " + std::to_string(n) + " failed");
-        if (!outcome.outOfMemory) {
+        if (outcome.ended != Ended::outOfMemory) {
           // Only a piece that nobody needed ran out.
           EXPECT_EQ(dump(outcome) + dump(m), dump(wholeOutcome) + dump(whole));
           continue;

@@ -157,7 +157,7 @@ TEST(Pieces, FirstLinesFoundBeforeTheInputIsGivenBack) {
     givenBack = std::max(givenBack, parsed.size());
     std::fill(doc.begin(), doc.begin() + static_cast<std::ptrdiff_t>(givenBack), ' ');
   };
-  ASSERT_TRUE(readMartif(doc, m, settings).ok);
+  ASSERT_TRUE(readMartif(doc, m, settings).ok());
   EXPECT_GT(givenBack + 1000, entryAt);
   EXPECT_EQ(facts.splitRow.count, 1u);
   EXPECT_EQ(facts.splitRow.firstLine, line);

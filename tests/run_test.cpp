@@ -532,7 +532,8 @@ TEST_F(ProgramRun, FullDiskIsReported) {
   {
     std::ofstream filler(work / "filler", std::ios::binary);
     const std::string block(4096, 'f');
-    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+           filler.flush()) {
     }
   }
   const Outcome r = runAt(work);

@@ -57,7 +57,7 @@ TEST(ReadMartif, ReadsEveryFieldOfTheTree) {
                R"(</termGrp></ntig></langSet><langSet xml:lang="de">)"
                R"(<ntig><termGrp><term>Katze</term></termGrp></ntig></langSet>)"
                R"(</termEntry></body></text></martif>)");
-  ASSERT_TRUE(r.outcome.ok) << r.outcome.message;
+  ASSERT_TRUE(r.outcome.ok()) << r.outcome.message;
   const Martif& m = r.martif;
   EXPECT_STREQ(m.XMLName.Local, "martif");
   EXPECT_STREQ(m.MartifText.MartifBody.XMLName.Local, "body");
@@ -157,7 +157,7 @@ TEST(ReadMartif, ReadingRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Reading r = readRows(c.xml);
-    EXPECT_TRUE(r.outcome.ok) << r.outcome.message;
+    EXPECT_TRUE(r.outcome.ok()) << r.outcome.message;
     EXPECT_EQ(r.rows, c.rows);
   }
 }
@@ -290,8 +290,12 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Reading r = readRows(c.xml);
-    EXPECT_FALSE(r.outcome.ok);
+    EXPECT_FALSE(r.outcome.ok());
     EXPECT_EQ(r.rows, c.rows);
+    // Rows were read before the fault: a front end writes them, and says why it stopped.
+    if (*c.rows != '\0') {
+      EXPECT_TRUE(r.outcome.failedInDocument());
+    }
     EXPECT_EQ(r.outcome.line, c.line);
     EXPECT_EQ(r.outcome.column, c.column);
     EXPECT_NE(r.outcome.message.find(c.message), std::string::npos) << r.outcome.message;
@@ -324,7 +328,7 @@ TEST(ReadMartif, EncodingAdviceByWhatTheNameMeans) {
     SCOPED_TRACE(c.name);
     const Reading r =
         readRows("<?xml version=\"1.0\" encoding=\"" + std::string(c.name) + "\"?><martif/>");
-    EXPECT_FALSE(r.outcome.ok);
+    EXPECT_FALSE(r.outcome.ok());
     EXPECT_EQ(r.outcome.column, 31u);
     EXPECT_NE(r.outcome.message.find(c.message), std::string::npos) << r.outcome.message;
   }
@@ -362,8 +366,9 @@ TEST(ReadMartif, MalformedXmlDeclarations) {
   for (const DeclarationCase& c : cases) {
     SCOPED_TRACE(c.xml);
     const Reading r = readRows(std::string(c.xml) + "<martif/>");
-    EXPECT_FALSE(r.outcome.ok);
+    EXPECT_FALSE(r.outcome.ok());
     EXPECT_FALSE(r.outcome.rootRead);
+    EXPECT_TRUE(r.outcome.failedBeforeRoot());
     EXPECT_EQ(r.outcome.line, 1u);
     EXPECT_EQ(r.outcome.column, c.column);
     EXPECT_EQ(r.outcome.message, std::string("malformed XML declaration: ") + c.message);
@@ -376,7 +381,7 @@ TEST(ReadMartif, MalformedXmlDeclarations) {
 // A failure before the root leaves every field empty, not only the entries.
 TEST(ReadMartif, FailureBeforeTheRootLeavesMartifEmpty) {
   const Reading r = readRows("<?xml version=\"1.0\" encoding=\"latin1\"?><martif type=\"TBX\"/>");
-  EXPECT_FALSE(r.outcome.ok);
+  EXPECT_FALSE(r.outcome.ok());
   EXPECT_TRUE(r.martif.Type.empty());
   EXPECT_STREQ(r.martif.XMLName.Local, "");
 }

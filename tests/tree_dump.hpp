@@ -78,7 +78,7 @@ inline bool sameTree(const Martif& a, const Martif& b) {
 }
 
 inline std::string dump(const ReadOutcome& r) {
-  return (r.ok ? "ok " : "failed ") + std::to_string(r.line) + ":" + std::to_string(r.column) +
+  return (r.ok() ? "ok " : "failed ") + std::to_string(r.line) + ":" + std::to_string(r.column) +
          " " + r.message + (r.rootRead ? " (root read)" : "") +
-         (r.outOfMemory ? " (out of memory)" : "");
+         (r.ended == Ended::outOfMemory ? " (out of memory)" : "");
 }

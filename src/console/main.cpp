@@ -172,10 +172,10 @@ int convert(Run& run) {
   closeFile(file);
   if (sourceError != 0)
     return logFailure("read", inputName, sourceError);
-  if (read.outOfMemory)
+  if (read.ended == Ended::outOfMemory)
     return logOutOfMemory(size);
   // Nothing was read before the root's start tag: the glossary of an earlier run stays.
-  if (!read.ok && !read.rootRead) {
+  if (read.failedBeforeRoot()) {
     logReadFailure(read);
     return 1;
   }
@@ -183,7 +183,7 @@ int convert(Run& run) {
   // Rows of the entries read before a failure are still written, then the failure reported.
   if (const int status = writeGlossary(rows))
     return status;
-  if (!read.ok) {
+  if (!read.ok()) {
     logReadFailure(read);
     return 1;
   }

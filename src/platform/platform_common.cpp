@@ -3,11 +3,11 @@
 
 #include "platform/platform.hpp"
 
+#include "text/utf8.hpp"
+
 namespace {
 
 constexpr char16_t replacement = u'\uFFFD';
-
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 void appendUtf16(std::u16string& out, char32_t c) {
   if (c < 0x10000) {
@@ -31,29 +31,13 @@ std::u16string consoleText(std::string_view text) {
       ++i;
       continue;
     }
-    // The sequence's length and the smallest code point it may hold, by its lead byte; the
-    // lead bytes C0, C1 and F5 to FF begin no well-formed sequence.
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF)
-      length = 2, least = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-      length = 3, least = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-      length = 4, least = 0x10000;
-    char32_t c = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    std::size_t k = 1;
-    for (; k < length && i + k < text.size(); ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if (!isContinuation(next))
-        break;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (length == 0 || k < length || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    const std::size_t length = utf8SequenceLength(text.data() + i, text.size() - i);
+    if (length == 0) {
       out += replacement;
       ++i;
       continue;
     }
+    const char32_t c = utf8CodePoint(text.data() + i, length);
     appendUtf16(out, c);
     i += length;
   }

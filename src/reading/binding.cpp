@@ -1,19 +1,8 @@
 #include "reading/binding.hpp"
 
-#include <algorithm>
-#include <new>
+#include "reading/failures.hpp"
 
 namespace {
-
-void stop(Binding& b) { b.stopped = true; }
-
-Position currentPosition(const Binding& b) { return b.where(b.reader); }
-
-void fail(Binding& b, std::string message) {
-  const Position at = currentPosition(b);
-  b.failure = ReadOutcome{false, at.line, at.column, std::move(message)};
-  stop(b);
-}
 
 using Attributes = std::span<const Attribute>;
 
@@ -36,11 +25,9 @@ void enterField(Binding& b, std::string& field, Place parent) {
 // Each start* function binds a child element of the place it is named for and returns true,
 // or returns false for an element that binds to nothing there.
 
-bool startRoot(Binding& b, std::string_view name, std::string_view local, Attributes atts) {
-  if (local != "martif" && !b.anyRoot) {
-    fail(b, wrongRoot(name));
-    return true;
-  }
+bool startRoot(Binding& b, std::string_view local, Attributes atts) {
+  if (local != "martif" && !b.anyRoot)
+    return false;
   Martif& m = *b.martif;
   m.XMLName.Local = "martif";
   setAttribute(m.Type, atts, "type");
@@ -73,52 +60,14 @@ bool startInText(Binding& b, std::string_view local) {
   return true;
 }
 
-// The line of the open entry's start tag, as the parser counts, at its end tag: the end tag's
-// line less the line ends between the two. Asked only for the first entry of a kind, which
-// spares the parser counting lines entry by entry.
-std::uint64_t entryLine(Binding& b) {
-  countOpenEntryLines(b, static_cast<size_t>(b.at));
-  return currentPosition(b).line - b.entryLineEnds;
-}
-
-// True when the parser has come to a split point it watches for, with the elements open
-// there that the next piece was given: it stops there.
-bool reachesSplit(Binding& b) {
-  SplitWatch& w = *b.watch;
-  const std::vector<size_t>& points = *w.points;
-  if (w.next == points.size() || static_cast<std::int64_t>(points[w.next]) != b.at ||
-      b.open != *w.context)
-    return false;
-  w.reachedAt = w.next;
-  w.reached = true;
-  w.where = currentPosition(b);
-  stop(b);
-  return true;
-}
-
-// True when the parser has come to the first entry in <body>: it stops there.
-bool reachesFirst(Binding& b) {
-  FirstEntry& first = *b.first;
-  first.open = b.open; // may run out of memory: found only once it is whole
-  first.found = true;
-  first.offset = static_cast<size_t>(b.at);
-  first.where = currentPosition(b);
-  stop(b);
-  return true;
-}
-
 bool startInBody(Binding& b, std::string_view local, Attributes atts) {
   if (local != "termEntry")
     return false;
-  if ((b.watch && reachesSplit(b)) || (b.first && reachesFirst(b)))
-    return true;
   TermEntry& entry = b.martif->MartifText.MartifBody.TermEntries.emplace_back();
   b.inEntry = true;
   entry.XMLName.Local = "termEntry";
   setAttribute(entry.Id, atts, "id");
   b.place = Place::TermEntry;
-  b.entryAt = b.entryCounted = static_cast<size_t>(b.at);
-  b.entryLineEnds = 0;
   b.entryTigSets = 0;
   return true;
 }
@@ -185,11 +134,11 @@ bool startInTermGrp(Binding& b, std::string_view local) {
   return true;
 }
 
-bool bindStart(Binding& b, std::string_view name, Attributes atts) {
-  const std::string_view local = localName(name);
+// Binds a start tag where no element is skipped: false when it binds to nothing.
+bool bindChild(Binding& b, std::string_view local, Attributes atts) {
   switch (b.place) {
   case Place::Root:
-    return startRoot(b, name, local, atts);
+    return startRoot(b, local, atts);
   case Place::Martif:
     return startInMartif(b, local);
   case Place::Text:
@@ -213,134 +162,76 @@ bool bindStart(Binding& b, std::string_view name, Attributes atts) {
   return false;
 }
 
-bool cancelled(const Binding& b) {
-  return b.watch && b.watch->cancelled && b.watch->cancelled->load(std::memory_order_relaxed);
-}
-
 } // namespace
 
-void startElement(Binding& b, std::string_view name, Attributes atts, std::int64_t offset) {
-  if (b.stopped)
-    return;
-  b.at = offset;
-  if (cancelled(b))
-    return fail(b, "cancelled");
-  if (b.watch && !passPoints(*b.watch, offset))
-    return fail(b, "cancelled");
-  try {
-    if (b.skip != 0)
-      ++b.skip;
-    else if (!bindStart(b, name, atts))
-      b.skip = 1;
-    if (!b.stopped)
-      pushOpen(b.open, name);
-  } catch (const std::bad_alloc&) {
-    failOutOfMemory(b);
-  }
+bool startsEntryInBody(const Binding& b, std::string_view name) {
+  return b.skip == 0 && b.place == Place::Body && localName(name) == "termEntry";
 }
 
-void endElement(Binding& b, std::int64_t offset) {
-  if (b.stopped)
-    return;
-  b.at = offset;
-  popOpen(b.open);
+bool bindStart(Binding& b, std::string_view name, Attributes atts) {
+  if (b.skip != 0) {
+    ++b.skip;
+    return true;
+  }
+  if (bindChild(b, localName(name), atts))
+    return true;
+  if (b.place == Place::Root)
+    return false; // a root of another name
+  b.skip = 1;
+  return true;
+}
+
+BoundEnd bindEnd(Binding& b) {
   if (b.skip != 0) {
     --b.skip;
-    return;
+    return BoundEnd::Other;
   }
   switch (b.place) {
   case Place::Field:
     b.field = nullptr;
     b.place = b.fieldParent;
-    return;
+    break;
   case Place::Martif:
-    // Whatever follows the root's end tag is not looked at.
     b.place = Place::Done;
-    stop(b);
-    return;
+    return BoundEnd::Root;
   case Place::Text:
     b.place = Place::Martif;
-    return;
+    break;
   case Place::Body:
     b.place = Place::Text;
-    return;
-  case Place::TermEntry:
-    if (noteEntry(b.facts, currentEntry(b), b.entryTigSets))
-      setFirstLines(b.facts, entryLine(b));
+    break;
+  case Place::TermEntry: {
+    const bool wanted = noteEntry(b.facts, currentEntry(b), b.entryTigSets);
     b.inEntry = false;
     b.place = Place::Body;
-    return;
+    return wanted ? BoundEnd::EntryWantingLine : BoundEnd::Other;
+  }
   case Place::LangSet:
     b.place = Place::TermEntry;
-    return;
+    break;
   case Place::DescripGrp:
   case Place::Ntig:
     b.place = Place::LangSet;
-    return;
+    break;
   case Place::TermGrp:
     b.place = Place::Ntig;
-    return;
+    break;
   case Place::Root:
   case Place::Done:
-    return;
+    break;
   }
+  return BoundEnd::Other;
 }
 
-void characterData(Binding& b, std::string_view text) {
-  if (b.stopped)
-    return;
-  if (cancelled(b))
-    return fail(b, "cancelled");
+void bindText(Binding& b, std::string_view text) {
   // A reader may tell one text in several parts: append, never assign.
-  if (b.field && b.skip == 0) {
-    try {
-      b.field->append(text);
-    } catch (const std::bad_alloc&) {
-      failOutOfMemory(b);
-    }
-  }
+  if (takesText(b))
+    b.field->append(text);
 }
 
-void pushOpen(OpenElements& open, std::string_view name) {
-  open.names += name;
-  open.ends.push_back(open.names.size());
-}
-
-void popOpen(OpenElements& open) {
-  open.ends.pop_back();
-  open.names.resize(open.ends.empty() ? 0 : open.ends.back());
-}
-
-std::string_view innermost(const OpenElements& open) {
-  const size_t n = open.ends.size();
-  if (n == 0)
-    return {};
-  const size_t begin = n < 2 ? 0 : open.ends[n - 2];
-  return std::string_view(open.names).substr(begin, open.ends[n - 1] - begin);
-}
-
-bool passPoints(SplitWatch& watch, std::int64_t offset) {
-  const std::vector<size_t>& points = *watch.points;
-  for (; watch.next < points.size() && static_cast<std::int64_t>(points[watch.next]) < offset;
-       ++watch.next)
-    if (watch.passed && !watch.passed(watch.next))
-      return false;
-  return true;
-}
-
-void failOutOfMemory(Binding& b) {
-  b.failure = outOfMemory();
-  b.stopped = true;
-}
-
-void countOpenEntryLines(Binding& b, size_t upTo) {
-  upTo = std::min(upTo, b.doc.size());
-  // A CR whose LF may follow is left for the next count: CR LF ends one line.
-  if (upTo > b.entryCounted && b.doc[upTo - 1] == '\r')
-    --upTo;
-  if (!b.inEntry || upTo <= b.entryCounted)
+void dropOpenEntry(Binding& b) {
+  if (!b.inEntry)
     return;
-  const std::string_view part = b.doc.substr(b.entryCounted, upTo - b.entryCounted);
-  b.entryLineEnds += positionAt(part, part.size()).line - 1;
-  b.entryCounted = upTo;
+  b.martif->MartifText.MartifBody.TermEntries.pop_back();
+  b.inEntry = false;
 }

@@ -3,6 +3,7 @@
 // The scans byte by byte, for any processor.
 
 #include "reading/byte_scan.hpp"
+#include "text/line_ends.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +25,5 @@ struct PlainScan {
     return n;
   }
 
-  static std::uint64_t lineEnds(const char* p, size_t n) {
-    std::uint64_t ends = 0;
-    for (size_t i = 0; i < n; ++i)
-      ends += p[i] == '\n' || (p[i] == '\r' && (i + 1 == n || p[i + 1] != '\n'));
-    return ends;
-  }
+  static std::uint64_t lineEnds(const char* p, size_t n) { return ::lineEnds(p, n); }
 };

@@ -93,14 +93,14 @@ ReadOutcome findRootInStream(ChunkStream& stream, std::string& head, std::uint64
     std::vector<std::string> names;
     std::size_t at = 0;
     ReadOutcome found = findRoot(head, at, declared ? &names : nullptr, advice);
-    if (found.ok && (stream.ended || head.size() >= at + margin)) {
+    if (found.ok() && (stream.ended || head.size() >= at + margin)) {
       root = at;
       if (declared)
         *declared = std::move(names);
       return found;
     }
-    if (!found.ok &&
-        (stream.ended || (head.size() >= settled && !earlier.ok && earlier.line == found.line &&
+    if (!found.ok() &&
+        (stream.ended || (head.size() >= settled && !earlier.ok() && earlier.line == found.line &&
                           earlier.column == found.column && earlier.message == found.message)))
       return found;
     earlier = std::move(found);

@@ -1,5 +1,7 @@
 #include "reading/entry_tags.hpp"
 
+#include "text/xml_chars.hpp"
+
 #include <algorithm>
 
 namespace {
@@ -9,9 +11,7 @@ constexpr std::string_view entryName = "termEntry";
 constexpr std::uint64_t longestPrefix = 256;
 constexpr std::size_t carried = longestPrefix + entryName.size();
 
-bool endsName(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/';
-}
+bool endsName(char c) { return isXmlSpace(c) || c == '>' || c == '/'; }
 
 // The bytes the search sees: those carried from before the chunk, then the chunk.
 struct Window {

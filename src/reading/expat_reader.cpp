@@ -1,10 +1,13 @@
 #include "reading/expat_reader.hpp"
 
+#include "reading/expat_failures.hpp"
+
 #include <expat.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -18,6 +21,8 @@ namespace {
 constexpr size_t blockHeader = alignof(std::max_align_t);
 
 void* allocate(size_t size) {
+  if (size > std::numeric_limits<size_t>::max() - blockHeader)
+    return nullptr;
   void* const block = ::operator new(size + blockHeader, std::nothrow);
   if (!block)
     return nullptr;
@@ -79,117 +84,115 @@ XML_Status feed(XML_Parser parser, std::string_view text, bool final,
   }
 }
 
-// What the handlers know: the binding they drive, and the attributes of a start tag.
+// What the handlers know: the events they tell, and the attributes of a start tag.
 struct Handlers {
-  Binding& b;
+  Events& e;
   XML_Parser parser;
   std::vector<Attribute> attributes;
 };
 
 void stopIfStopped(const Handlers& h) {
-  if (h.b.stopped)
+  if (h.e.stopped)
     XML_StopParser(h.parser, XML_FALSE);
 }
 
 // The offset in the document of the current event; negative in the start tags given to a
 // piece's parser before the document's bytes.
 std::int64_t currentOffset(const Handlers& h) {
-  return (h.b.watch ? h.b.watch->base : 0) + XML_GetCurrentByteIndex(h.parser);
+  return (h.e.watch ? h.e.watch->base : 0) + XML_GetCurrentByteIndex(h.parser);
+}
+
+// Runs a handler's work where expat called it, then stops the parser if the reading stopped.
+// No exception may pass through expat's C code: memory that runs out in a handler ends the
+// reading here, as a failure of the events does.
+template <typename Work> void handle(Handlers& h, const Work& work) {
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    failOutOfMemory(h.e);
+  }
+  stopIfStopped(h);
 }
 
 void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** atts) {
   Handlers& h = *static_cast<Handlers*>(userData);
   // expat reports the end of an empty-element tag even when its start stopped the parser.
-  if (h.b.stopped)
+  if (h.e.stopped)
     return;
-  try {
+  handle(h, [&] {
     h.attributes.clear();
     for (; *atts; atts += 2)
       h.attributes.push_back({atts[0], atts[1]});
-  } catch (const std::bad_alloc&) {
-    failOutOfMemory(h.b);
-    return stopIfStopped(h);
-  }
-  startElement(h.b, name, h.attributes, currentOffset(h));
-  stopIfStopped(h);
+    startElement(h.e, name, h.attributes, currentOffset(h));
+  });
 }
 
 void XMLCALL onEnd(void* userData, const XML_Char*) {
   Handlers& h = *static_cast<Handlers*>(userData);
-  endElement(h.b, currentOffset(h));
-  stopIfStopped(h);
+  handle(h, [&] { endElement(h.e, currentOffset(h)); });
 }
 
 void XMLCALL onText(void* userData, const XML_Char* s, int len) {
   Handlers& h = *static_cast<Handlers*>(userData);
-  characterData(h.b, std::string_view(s, static_cast<size_t>(len)));
-  stopIfStopped(h);
+  handle(h, [&] { characterData(h.e, std::string_view(s, static_cast<size_t>(len))); });
 }
 
-Position where(const void* parser) {
-  const XML_Parser p = static_cast<XML_Parser>(const_cast<void*>(parser));
-  return {XML_GetCurrentLineNumber(p), XML_GetCurrentColumnNumber(p) + 1};
+Position where(XML_Parser parser) {
+  return {XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1};
 }
 
 // How the parser's reading of the stretch ended.
-ReadOutcome howItEnded(XML_Parser parser, Binding& b, XML_Status status, std::string_view lead,
+ReadOutcome howItEnded(XML_Parser parser, Events& e, XML_Status status, std::string_view lead,
                        std::string_view rest, bool final) {
-  if (!b.failure.ok)
-    return std::move(b.failure);
-  if (b.stopped)
+  if (!e.failure.ok())
+    return std::move(e.failure);
+  if (e.stopped)
     return {}; // at the root's end tag, or where the next stretch takes over
   if (status == XML_STATUS_SUSPENDED)
-    return {false, 0, 0, "cancelled"};
+    return endedAs(Ended::cancelled);
   if (status == XML_STATUS_ERROR) {
     const XML_Error code = XML_GetErrorCode(parser);
     if (code == XML_ERROR_NO_MEMORY)
       return outOfMemory();
     const XML_Index index = XML_GetCurrentByteIndex(parser);
-    ReadOutcome outcome{
-        false, XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1, {}};
+    ReadOutcome outcome =
+        failedAt(XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1, {});
     const size_t at = index < static_cast<XML_Index>(lead.size())
                           ? rest.size()
                           : static_cast<size_t>(index) - lead.size();
     static const std::vector<std::string> none;
-    outcome.message = describe(code, rest, at, innermost(b.open), b.declared ? *b.declared : none);
+    outcome.message = describe(code, rest, at, innermost(e.open), e.declared ? *e.declared : none);
     // expat points at the name after "</"; the message points at the tag itself.
     if (code == XML_ERROR_TAG_MISMATCH && outcome.column > 2)
       outcome.column -= 2;
     return outcome;
   }
   if (final)
-    return {false, XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1,
-            "the document ends before the root element closes"};
+    return failedAt(XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1,
+                    "the document ends before the root element closes");
   return {};
 }
 
 } // namespace
 
-ReadOutcome readWithExpat(Binding& b, std::string_view lead, std::string_view text,
+ReadOutcome readWithExpat(Events& e, std::string_view lead, std::string_view text,
                           std::string_view rest, bool final,
                           const std::function<bool(size_t)>& parsed) {
   const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
       XML_ParserCreate_MM("UTF-8", &parserMemory, nullptr), XML_ParserFree);
   if (!parser)
     return outOfMemory();
-  Handlers handlers{b, parser.get(), {}};
+  Handlers handlers{e, parser.get(), {}};
   XML_SetUserData(parser.get(), &handlers);
   XML_SetElementHandler(parser.get(), onStart, onEnd);
   XML_SetCharacterDataHandler(parser.get(), onText);
-  b.where = where;
-  b.reader = parser.get();
-  ReadOutcome outcome;
-  try {
-    XML_Status status = XML_STATUS_OK;
-    if (!lead.empty())
-      status = XML_Parse(parser.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
-    if (status == XML_STATUS_OK)
-      status = feed(parser.get(), text, final, parsed);
-    outcome = howItEnded(parser.get(), b, status, lead, rest, final);
-  } catch (const std::bad_alloc&) {
-    outcome = outOfMemory();
-  }
-  b.where = nullptr;
-  b.reader = nullptr;
+  e.where = [p = parser.get()] { return where(p); };
+  XML_Status status = XML_STATUS_OK;
+  if (!lead.empty())
+    status = XML_Parse(parser.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+  if (status == XML_STATUS_OK)
+    status = feed(parser.get(), text, final, parsed);
+  ReadOutcome outcome = howItEnded(parser.get(), e, status, lead, rest, final);
+  e.where = nullptr;
   return outcome;
 }

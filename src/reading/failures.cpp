@@ -1,17 +1,38 @@
 #include "reading/failures.hpp"
 
+#include "reading/expat_failures.hpp"
+#include "text/line_ends.hpp"
+#include "text/utf8.hpp"
+
 #include <algorithm>
 
-ReadOutcome outOfMemory() {
-  ReadOutcome outcome{false, 0, 0, "out of memory"};
-  outcome.outOfMemory = true;
+ReadOutcome failedAt(std::uint64_t line, std::uint64_t column, std::string message) {
+  ReadOutcome outcome;
+  outcome.ended = Ended::failed;
+  outcome.line = line;
+  outcome.column = column;
+  outcome.message = std::move(message);
   return outcome;
 }
 
-std::uint64_t characters(std::string_view text) {
-  return static_cast<std::uint64_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+ReadOutcome endedAs(Ended how) {
+  ReadOutcome outcome;
+  outcome.ended = how;
+  switch (how) {
+  case Ended::outOfMemory:
+    outcome.message = "out of memory";
+    break;
+  case Ended::cancelled:
+    outcome.message = "cancelled";
+    break;
+  case Ended::notSure:
+    outcome.message = "not sure";
+    break;
+  case Ended::complete:
+  case Ended::failed:
+    break;
+  }
+  return outcome;
 }
 
 Position positionAt(std::string_view data, size_t offset) {
@@ -19,15 +40,8 @@ Position positionAt(std::string_view data, size_t offset) {
   if (before.starts_with("\xEF\xBB\xBF"))
     before.remove_prefix(3);
   Position pos;
-  // CR LF, a lone CR and LF each end a line.
-  size_t lineStart = 0;
-  for (size_t end = before.find_first_of("\r\n"); end != std::string_view::npos;
-       end = before.find_first_of("\r\n", lineStart)) {
-    lineStart =
-        end + (before[end] == '\r' && end + 1 < before.size() && before[end + 1] == '\n' ? 2 : 1);
-    ++pos.line;
-  }
-  pos.column = characters(before.substr(lineStart)) + 1;
+  pos.line += lineEnds(before);
+  pos.column = characters(before.substr(lastLineStart(before))) + 1;
   return pos;
 }
 
@@ -40,7 +54,7 @@ Position shiftedBy(Position position, Position start, std::uint64_t lead) {
 
 ReadOutcome failAt(std::string_view data, size_t offset, std::string message) {
   const Position pos = positionAt(data, offset);
-  return ReadOutcome{false, pos.line, pos.column, std::move(message)};
+  return failedAt(pos.line, pos.column, std::move(message));
 }
 
 std::string_view localName(std::string_view name) {
@@ -60,7 +74,7 @@ std::string shownName(std::string_view name) {
   if (name.size() <= most)
     return std::string(name);
   size_t cut = most;
-  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+  while (cut > 0 && isContinuationByte(static_cast<unsigned char>(name[cut])))
     --cut;
   return std::string(name.substr(0, cut)) + "...";
 }
@@ -87,39 +101,6 @@ std::string wrongRoot(std::string_view name) {
 }
 
 namespace {
-
-bool validUtf8At(std::string_view data, size_t i) {
-  const auto byte = [&](size_t k) -> unsigned {
-    return k < data.size() ? static_cast<unsigned char>(data[k]) : 0;
-  };
-  const unsigned c = byte(i);
-  if (c < 0x80)
-    return true;
-  size_t n;
-  unsigned lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF)
-    n = 1;
-  else if (c >= 0xE0 && c <= 0xEF) {
-    n = 2;
-    if (c == 0xE0)
-      lo = 0xA0;
-    if (c == 0xED)
-      hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 3;
-    if (c == 0xF0)
-      lo = 0x90;
-    if (c == 0xF4)
-      hi = 0x8F;
-  } else
-    return false;
-  if (byte(i + 1) < lo || byte(i + 1) > hi)
-    return false;
-  for (size_t k = 2; k <= n; ++k)
-    if ((byte(i + k) & 0xC0) != 0x80)
-      return false;
-  return true;
-}
 
 // The name that begins at at and ends before any of the characters in ends.
 std::string_view nameAt(std::string_view doc, size_t at, std::string_view ends) {
@@ -323,10 +304,12 @@ std::string describe(XML_Error code, std::string_view doc, size_t at, std::strin
   case XML_ERROR_INVALID_TOKEN:
     // Whole characters from the fault on: a continuation byte is no fault of its own.
     for (size_t i = at, n = 0; i < doc.size() && n < 4; ++n) {
-      if (!validUtf8At(doc, i))
+      const size_t length = static_cast<unsigned char>(doc[i]) < 0x80
+                                ? 1
+                                : utf8SequenceLength(doc.data() + i, doc.size() - i);
+      if (length == 0)
         return "invalid UTF-8 byte sequence: the file must be UTF-8";
-      const unsigned char c = static_cast<unsigned char>(doc[i]);
-      i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      i += length;
     }
     return "not well-formed: a character or markup that XML does not allow here";
   case XML_ERROR_UNCLOSED_TOKEN:

@@ -1,29 +1,52 @@
 #pragma once
 
-#include <expat.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// How a reading ended.
+enum class Ended : unsigned char {
+  // Read to the root's end tag, or to where the reading was to stop.
+  complete,
+  // At a fault of the document, or before the document proper: at line and column.
+  failed,
+  // The reader of our own, reading alone, came to something it is not sure of.
+  notSure,
+  // What was being read is no longer wanted.
+  cancelled,
+  // Memory ran out: no fault of the document, so no position.
+  outOfMemory,
+};
+
 // Where and why reading stopped. line and column are 1-based and count from the start of the
-// buffer (columns in characters); both are 0 when ok.
+// buffer (columns in characters); both are 0 unless the reading failed at a position.
 struct ReadOutcome {
-  bool ok = true;
+  Ended ended = Ended::complete;
   std::uint64_t line = 0;
   std::uint64_t column = 0;
   std::string message;
   // The root element's start tag was accepted: reading got into the document proper.
   bool rootRead = false;
-  // Memory ran out while reading: no fault of the document, so no position (line and column
-  // are 0) and message is "out of memory".
-  bool outOfMemory = false;
+
+  bool ok() const { return ended == Ended::complete; }
+  // Failed before the document proper (the root's start tag): nothing of it was read, and a
+  // glossary made before stays as it is.
+  bool failedBeforeRoot() const { return ended == Ended::failed && !rootRead; }
+  // Failed inside the document: the entries before the fault were read.
+  bool failedInDocument() const { return ended == Ended::failed && rootRead; }
 };
 
+// A failure of the document at line and column.
+ReadOutcome failedAt(std::uint64_t line, std::uint64_t column, std::string message);
+
+// The outcome of a reading that ended as how, with no position: running out of memory
+// ("out of memory"), being cancelled ("cancelled") or not being sure ("not sure").
+ReadOutcome endedAs(Ended how);
+
 // The outcome of running out of memory while reading.
-ReadOutcome outOfMemory();
+inline ReadOutcome outOfMemory() { return endedAs(Ended::outOfMemory); }
 
 // A place in the buffer, 1-based, with line ends counted as the XML reader counts them:
 // CR LF and a lone CR end one line, and a column is one character.
@@ -31,9 +54,6 @@ struct Position {
   std::uint64_t line = 1;
   std::uint64_t column = 1;
 };
-
-// The characters in text: the bytes that do not continue a UTF-8 sequence. A column is one.
-std::uint64_t characters(std::string_view text);
 
 // The position of byte offset in data (a byte-order mark takes no column).
 Position positionAt(std::string_view data, size_t offset);
@@ -57,9 +77,3 @@ std::string printable(std::string_view value);
 
 // What a root other than <martif> says about the file, and what to do about it.
 std::string wrongRoot(std::string_view name);
-
-// What is wrong at offset at of doc, where expat stopped with code and innermost is the
-// element open there; declared names the entities that the document type declaration
-// declares. For a mismatched end tag, at is where expat points: the name after "</".
-std::string describe(XML_Error code, std::string_view doc, size_t at, std::string_view innermost,
-                     const std::vector<std::string>& declared);

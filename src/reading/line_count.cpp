@@ -1,6 +1,8 @@
 #include "reading/line_count.hpp"
 
 #include "reading/vector_scan.hpp"
+#include "text/line_ends.hpp"
+#include "text/utf8.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +18,7 @@ void walk(Position& pos, bool afterCr, std::string_view bytes) {
     pos.column += characters(bytes);
   } else {
     pos.line += ends;
-    pos.column = characters(bytes.substr(bytes.find_last_of("\r\n") + 1)) + 1;
+    pos.column = characters(bytes.substr(lastLineStart(bytes))) + 1;
   }
 }
 

@@ -1,555 +1,85 @@
 #include "reading/own_reader.hpp"
 
 #include "reading/byte_scan_plain.hpp"
+#include "reading/own_markup.hpp"
+#include "reading/own_reading.hpp"
+#include "reading/own_tags.hpp"
+#include "reading/own_text.hpp"
 #include "reading/vector_scan.hpp"
+#include "text/line_ends.hpp"
+#include "text/utf8.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <new>
-#include <string>
-#include <vector>
+#include <string_view>
+#include <utility>
 
 namespace {
 
-// How far a step took the reading: on, stopped by the binding (or by tick), or not sure.
-enum class Go : unsigned char { On, Stop, NotSure };
-
-// Name characters in ASCII, as XML 1.0 has them (a colon included: names are not split into
-// prefix and local part): 1 may begin a name, 2 may stand in one.
-constexpr std::array<unsigned char, 256> nameTable = [] {
-  std::array<unsigned char, 256> t{};
-  for (size_t c = 'a'; c <= 'z'; ++c)
-    t[c] = t[c - 'a' + 'A'] = 3;
-  t['_'] = t[':'] = 3;
-  for (size_t c = '0'; c <= '9'; ++c)
-    t[c] = 2;
-  t['.'] = t['-'] = 2;
-  return t;
-}();
-
-unsigned char byte(char c) { return static_cast<unsigned char>(c); }
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The length of the UTF-8 sequence of one character XML allows at p, before end; 0 when
-// there is none: a malformed, overlong or cut-off sequence, a surrogate, a code point past
-// U+10FFFF, U+FFFE or U+FFFF.
-size_t utf8Length(const char* p, const char* end) {
-  const unsigned char c = byte(p[0]);
-  const size_t left = static_cast<size_t>(end - p);
-  const auto within = [&](size_t i, unsigned char lo, unsigned char hi) {
-    return byte(p[i]) >= lo && byte(p[i]) <= hi;
-  };
-  if (c < 0xC2)
-    return 0;
-  if (c < 0xE0)
-    return left >= 2 && within(1, 0x80, 0xBF) ? 2 : 0;
-  if (c < 0xF0) {
-    if (left < 3 || !within(1, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF) ||
-        !within(2, 0x80, 0xBF))
-      return 0;
-    return c == 0xEF && byte(p[1]) == 0xBF && byte(p[2]) >= 0xBE ? 0 : 3;
+template <typename Scan> inline Go Own<Scan>::markup() {
+  const char* lt = p;
+  const std::string_view rest(p, static_cast<size_t>(end - p));
+  if (rest.size() < 2)
+    return Go::NotSure;
+  switch (rest[1]) {
+  case '/':
+    return endTag(lt);
+  case '?':
+    return processingInstruction();
+  case '!':
+    if (rest.starts_with("<!--"))
+      return comment();
+    if (rest.starts_with("<![CDATA["))
+      return cdata();
+    return Go::NotSure;
+  default:
+    return startTag(lt);
   }
-  if (c < 0xF5)
-    return left >= 4 && within(1, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF) &&
-                   within(2, 0x80, 0xBF) && within(3, 0x80, 0xBF)
-               ? 4
-               : 0;
-  return 0;
 }
 
-bool isXmlChar(std::uint32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+// Reads buffer, whose first byte is at offset in the document, to its end.
+template <typename Scan> inline Go Own<Scan>::read(std::string_view buffer, std::int64_t at) {
+  begin = p = buffer.data();
+  end = p + buffer.size();
+  offset = at;
+  lastTick = p;
+  while (p < end) {
+    // Text stands only inside the root.
+    const Go go = *p == '<' ? markup() : noneOpen(e.open) ? Go::NotSure : textRun();
+    if (go != Go::On)
+      return go;
+  }
+  return Go::On;
 }
 
-// c in UTF-8 into out; the length.
-size_t encode(std::uint32_t c, char* out) {
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
+template <typename Scan> inline OwnReading Own<Scan>::run() {
+  Go go = read(lead, base);
+  if (go == Go::On) {
+    inText = true;
+    go = read(text, base + static_cast<std::int64_t>(lead.size()));
   }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  if (c < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (c >> 12));
-    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (c >> 18));
-  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (c & 0x3F));
-  return 4;
-}
-
-// An attribute while its tag is read: its value lies in the input, or, once rewritten, in
-// the tag's buffer of values from at on.
-struct PendingAttribute {
-  std::string_view name;
-  std::string_view value;
-  bool rewritten = false;
-  size_t at = 0;
-};
-
-template <typename Scan> struct Own {
-  Binding& b;
-  std::string_view lead;
-  std::string_view text;
-  std::int64_t base = 0; // the offset in the document of the lead's first byte
-  const std::function<bool(size_t)>& tick;
-
-  // The buffer being read, lead or text, and the offset in the document of its first byte.
-  const char* begin = nullptr;
-  const char* p = nullptr;
-  const char* end = nullptr;
-  std::int64_t offset = 0;
-  bool inText = false;
-  const char* lastTick = nullptr;
-  bool cancelled = false;
-
-  std::vector<std::string_view> open{}; // the names of the open elements, innermost last
-  std::vector<PendingAttribute> pending{};
-  std::vector<Attribute> attributes{};
-  std::vector<std::string_view> names{}; // of the attributes, when many, sorted
-  std::string values{};
-
-  // The last position worked out, at index known of lead and text end to end.
-  size_t known = 0;
-  Position knownPosition{};
-
-  std::int64_t here(const char* at) const { return offset + (at - begin); }
-
-  Go character() {
-    // A run of characters that are not ASCII: text in most scripts but Latin.
-    while (p < end && byte(*p) >= 0x80) {
-      const size_t n = utf8Length(p, end);
-      if (n == 0)
-        return Go::NotSure;
-      p += n;
-    }
-    return Go::On;
-  }
-
-  Go emit(const char* from, const char* to) {
-    if (to > from && takesText(b))
-      characterData(b, std::string_view(from, static_cast<size_t>(to - from)));
-    return b.stopped ? Go::Stop : Go::On;
-  }
-
-  // At a CR in text that began at from: CR LF and a lone CR are one LF to the application.
-  Go lineEnd(const char*& from) {
-    static constexpr char lf = '\n';
-    if (emit(from, p) == Go::Stop || emit(&lf, &lf + 1) == Go::Stop)
-      return Go::Stop;
-    ++p;
-    if (p < end && *p == '\n')
-      ++p;
-    from = p;
-    return Go::On;
-  }
-
-  // The reference at p ('&'): what it stands for, into out; its length, 0 when not sure.
-  size_t reference(char* out) {
-    const char* q = p + 1;
-    if (q < end && *q == '#') {
-      ++q;
-      const bool hex = q < end && *q == 'x';
-      q += hex;
-      std::uint32_t value = 0;
-      const char* digits = q;
-      for (; q < end && *q != ';'; ++q) {
-        const char c = *q;
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9')
-          digit = static_cast<unsigned>(c - '0');
-        else if (hex && c >= 'a' && c <= 'f')
-          digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F')
-          digit = static_cast<unsigned>(c - 'A' + 10);
-        else
-          return 0;
-        value = value * (hex ? 16 : 10) + digit;
-        if (value > 0x10FFFF)
-          return 0;
-      }
-      if (q == end || q == digits || !isXmlChar(value))
-        return 0;
-      p = q + 1;
-      return encode(value, out);
-    }
-    const std::string_view rest(q, static_cast<size_t>(end - q));
-    static constexpr std::array<std::pair<std::string_view, char>, 5> predefined{
-        {{"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"apos;", '\''}, {"quot;", '"'}}};
-    for (const auto& [name, c] : predefined)
-      if (rest.starts_with(name)) {
-        p = q + name.size();
-        out[0] = c;
-        return 1;
-      }
-    return 0;
-  }
-
-  Go textRun() {
-    const char* from = p;
-    for (;;) {
-      p += Scan::find(p, static_cast<size_t>(end - p), Stops{'<', '&', ']', '\r'});
-      if (p == end || *p == '<')
-        return emit(from, p);
-      const unsigned char c = byte(*p);
-      if (c >= 0x80) {
-        if (character() == Go::NotSure)
-          return Go::NotSure;
-      } else if (c == ']') {
-        if (end - p >= 3 && p[1] == ']' && p[2] == '>')
-          return Go::NotSure; // "]]>" may not stand in text
-        ++p;
-      } else if (c == '&') {
-        if (emit(from, p) == Go::Stop)
-          return Go::Stop;
-        char chars[4];
-        const size_t n = reference(chars);
-        if (n == 0)
-          return Go::NotSure;
-        if (emit(chars, chars + n) == Go::Stop)
-          return Go::Stop;
-        from = p;
-      } else if (c == '\r') {
-        if (lineEnd(from) == Go::Stop)
-          return Go::Stop;
-      } else {
-        return Go::NotSure; // a control character
-      }
-    }
-  }
-
-  std::string_view name() {
-    const char* from = p;
-    if (p == end || !(nameTable[byte(*p)] & 1))
-      return {};
-    while (++p < end && (nameTable[byte(*p)] & 2))
-      ;
-    // A name that goes on in other characters is expat's to judge.
-    if (p < end && byte(*p) >= 0x80)
-      return {};
-    return {from, static_cast<size_t>(p - from)};
-  }
-
-  void skipSpace() {
-    while (p < end && isSpace(*p))
-      ++p;
-  }
-
-  // The value of an attribute, after its opening quote, up to and past the closing one.
-  Go value(char quote, PendingAttribute& a) {
-    const char* from = p;
-    const char* run = p;
-    for (;;) {
-      p += Scan::find(p, static_cast<size_t>(end - p), Stops{quote, '<', '&', quote, true});
-      if (p == end)
-        return Go::NotSure;
-      const unsigned char c = byte(*p);
-      if (c == byte(quote)) {
-        if (a.rewritten)
-          values.append(run, p);
-        else
-          a.value = std::string_view(from, static_cast<size_t>(p - from));
-        ++p;
-        return Go::On;
-      }
-      if (c >= 0x80) {
-        if (character() == Go::NotSure)
-          return Go::NotSure;
-        continue;
-      }
-      if (c == '<')
-        return Go::NotSure;
-      if (!a.rewritten) {
-        a.rewritten = true;
-        a.at = values.size();
-      }
-      values.append(run, p);
-      if (c == '&') {
-        char chars[4];
-        const size_t n = reference(chars);
-        if (n == 0)
-          return Go::NotSure;
-        values.append(chars, n);
-      } else if (c == '\t' || c == '\n' || c == '\r') {
-        // White space in a value is a space; CR LF is one.
-        values += ' ';
-        ++p;
-        if (c == '\r' && p < end && *p == '\n')
-          ++p;
-      } else {
-        return Go::NotSure;
-      }
-      run = p;
-    }
-  }
-
-  Go startTag(const char* lt) {
-    if (inText && p - lastTick >= std::ptrdiff_t{1} << 20) {
-      lastTick = p;
-      if (tick && !tick(0)) {
-        cancelled = true;
-        return Go::Stop;
-      }
-    }
-    ++p;
-    const std::string_view element = name();
-    if (element.empty())
-      return Go::NotSure;
-    pending.clear();
-    values.clear();
-    bool empty = false;
-    for (;;) {
-      const char* before = p;
-      skipSpace();
-      if (p == end)
-        return Go::NotSure;
-      if (*p == '>') {
-        ++p;
-        break;
-      }
-      if (*p == '/') {
-        if (end - p < 2 || p[1] != '>')
-          return Go::NotSure;
-        p += 2;
-        empty = true;
-        break;
-      }
-      if (p == before) // attributes stand apart
-        return Go::NotSure;
-      PendingAttribute& a = pending.emplace_back();
-      a.name = name();
-      if (a.name.empty())
-        return Go::NotSure;
-      skipSpace();
-      if (p == end || *p != '=')
-        return Go::NotSure;
-      ++p;
-      skipSpace();
-      if (p == end || (*p != '"' && *p != '\''))
-        return Go::NotSure;
-      const char quote = *p++;
-      if (value(quote, a) == Go::NotSure)
-        return Go::NotSure;
-    }
-    if (hasDuplicate())
-      return Go::NotSure; // an attribute twice
-    attributes.clear();
-    for (const PendingAttribute& a : pending)
-      attributes.push_back({a.name, a.value});
-    fixRewrittenValues();
-    const std::int64_t at = here(lt);
-    startElement(b, element, attributes, at);
-    if (b.stopped)
-      return Go::Stop;
-    if (empty) {
-      endElement(b, at);
-      return b.stopped ? Go::Stop : Go::On;
-    }
-    open.push_back(element);
-    return Go::On;
-  }
-
-  bool hasDuplicate() {
-    const size_t n = pending.size();
-    if (n <= 16) {
-      for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j)
-          if (pending[i].name == pending[j].name)
-            return true;
-      return false;
-    }
-    names.clear();
-    for (const PendingAttribute& a : pending)
-      names.push_back(a.name);
-    std::sort(names.begin(), names.end());
-    return std::adjacent_find(names.begin(), names.end()) != names.end();
-  }
-
-  // A rewritten value runs from its start in values to the next one's start, or to the end.
-  void fixRewrittenValues() {
-    size_t next = values.size();
-    for (size_t i = pending.size(); i-- > 0;)
-      if (pending[i].rewritten) {
-        attributes[i].value = std::string_view(values).substr(pending[i].at, next - pending[i].at);
-        next = pending[i].at;
-      }
-  }
-
-  Go endTag(const char* lt) {
-    p += 2;
-    const std::string_view element = name();
-    skipSpace();
-    if (element.empty() || p == end || *p != '>' || open.empty() || open.back() != element)
-      return Go::NotSure;
-    ++p;
-    open.pop_back();
-    endElement(b, here(lt));
-    return b.stopped ? Go::Stop : Go::On;
-  }
-
-  Go comment() {
-    p += 4;
-    for (;;) {
-      p += Scan::find(p, static_cast<size_t>(end - p), Stops{'-', '-', '-', '-'});
-      if (p == end)
-        return Go::NotSure;
-      const unsigned char c = byte(*p);
-      if (c == '-') {
-        if (end - p >= 2 && p[1] == '-') {
-          if (end - p >= 3 && p[2] == '>') {
-            p += 3;
-            return Go::On;
-          }
-          return Go::NotSure; // "--" may not stand in a comment
-        }
-        ++p;
-      } else if (c >= 0x80) {
-        if (character() == Go::NotSure)
-          return Go::NotSure;
-      } else if (c == '\r') {
-        ++p;
-      } else {
-        return Go::NotSure;
-      }
-    }
-  }
-
-  Go cdata() {
-    p += 9;
-    const char* from = p;
-    for (;;) {
-      p += Scan::find(p, static_cast<size_t>(end - p), Stops{']', '\r', ']', ']'});
-      if (p == end)
-        return Go::NotSure;
-      const unsigned char c = byte(*p);
-      if (c == ']') {
-        if (end - p >= 3 && p[1] == ']' && p[2] == '>') {
-          const Go go = emit(from, p);
-          p += 3;
-          return go;
-        }
-        ++p;
-      } else if (c == '\r') {
-        if (lineEnd(from) == Go::Stop)
-          return Go::Stop;
-      } else if (c >= 0x80) {
-        if (character() == Go::NotSure)
-          return Go::NotSure;
-      } else {
-        return Go::NotSure;
-      }
-    }
-  }
-
-  Go processingInstruction() {
-    p += 2;
-    const std::string_view target = name();
-    if (target.empty() || equalsIgnoringCase(target, "xml"))
-      return Go::NotSure;
-    if (end - p >= 2 && p[0] == '?' && p[1] == '>') {
-      p += 2;
-      return Go::On;
-    }
-    if (p == end || !isSpace(*p))
-      return Go::NotSure;
-    for (;;) {
-      p += Scan::find(p, static_cast<size_t>(end - p), Stops{'?', '?', '?', '?'});
-      if (p == end)
-        return Go::NotSure;
-      const unsigned char c = byte(*p);
-      if (c == '?') {
-        ++p;
-        if (p < end && *p == '>') {
-          ++p;
-          return Go::On;
-        }
-      } else if (c >= 0x80) {
-        if (character() == Go::NotSure)
-          return Go::NotSure;
-      } else if (c == '\r') {
-        ++p;
-      } else {
-        return Go::NotSure;
-      }
-    }
-  }
-
-  Go markup() {
-    const char* lt = p;
-    const std::string_view rest(p, static_cast<size_t>(end - p));
-    if (rest.size() < 2)
-      return Go::NotSure;
-    switch (rest[1]) {
-    case '/':
-      return endTag(lt);
-    case '?':
-      return processingInstruction();
-    case '!':
-      if (rest.starts_with("<!--"))
-        return comment();
-      if (rest.starts_with("<![CDATA["))
-        return cdata();
-      return Go::NotSure;
-    default:
-      return startTag(lt);
-    }
-  }
-
-  // Reads buffer, whose first byte is at offset in the document, to its end.
-  Go read(std::string_view buffer, std::int64_t at) {
-    begin = p = buffer.data();
-    end = p + buffer.size();
-    offset = at;
-    lastTick = p;
-    while (p < end) {
-      // Text stands only inside the root.
-      const Go go = *p == '<' ? markup() : open.empty() ? Go::NotSure : textRun();
-      if (go != Go::On)
-        return go;
-    }
-    return Go::On;
-  }
-
-  OwnReading run() {
-    Go go = read(lead, base);
-    if (go == Go::On) {
-      inText = true;
-      go = read(text, base + static_cast<std::int64_t>(lead.size()));
-    }
-    OwnReading reading;
-    if (cancelled) {
-      reading.finished = true;
-      reading.outcome = {false, 0, 0, "cancelled"};
-      return reading;
-    }
-    // The end of the document before the root's end tag is a fault, expat's to tell.
-    if (go != Go::Stop)
-      return reading;
-    // So is a fault the binding found; running out of memory or being cancelled is none.
-    if (!b.failure.ok && !b.failure.outOfMemory && b.failure.message != "cancelled")
-      return reading;
+  OwnReading reading;
+  if (cancelled) {
     reading.finished = true;
-    reading.read = inText ? static_cast<size_t>(p - text.data()) : 0;
-    reading.outcome = std::move(b.failure);
+    reading.outcome = endedAs(Ended::cancelled);
     return reading;
   }
-};
+  // The end of the document before the root's end tag is a fault, expat's to tell.
+  if (go != Go::Stop)
+    return reading;
+  // So is a fault the binding found; running out of memory or being cancelled is none.
+  if (e.failure.ended == Ended::failed)
+    return reading;
+  reading.finished = true;
+  reading.read = inText ? static_cast<size_t>(p - text.data()) : 0;
+  reading.outcome = std::move(e.failure);
+  return reading;
+}
 
-// The position of the event the binding is told of, as expat counts: from the lead's first
-// byte, with lines ended by LF, CR LF and a lone CR, and columns in characters.
-template <typename Scan> Position where(const void* reader) {
-  Own<Scan>& own = *const_cast<Own<Scan>*>(static_cast<const Own<Scan>*>(reader));
-  const size_t index = static_cast<size_t>(own.b.at - own.base);
+// The position of the event being told, as expat counts: from the lead's first byte, with
+// lines ended by LF, CR LF and a lone CR, and columns in characters.
+template <typename Scan> Position where(Own<Scan>& own) {
+  const size_t index = static_cast<size_t>(own.e.at - own.base);
   if (index < own.known) {
     own.known = 0;
     own.knownPosition = {};
@@ -563,7 +93,7 @@ template <typename Scan> Position where(const void* reader) {
       pos.column += characters(part);
     } else {
       pos.line += ends;
-      pos.column = characters(part.substr(part.find_last_of("\r\n") + 1)) + 1;
+      pos.column = characters(part.substr(lastLineStart(part))) + 1;
     }
   };
   const size_t leadSize = own.lead.size();
@@ -574,31 +104,23 @@ template <typename Scan> Position where(const void* reader) {
 }
 
 template <typename Scan>
-OwnReading readWith(Binding& binding, std::string_view lead, std::string_view text,
+OwnReading readWith(Events& events, std::string_view lead, std::string_view text,
                     const std::function<bool(size_t)>& tick) {
-  Own<Scan> own{.b = binding,
+  Own<Scan> own{.e = events,
                 .lead = lead,
                 .text = text,
-                .base = binding.watch ? binding.watch->base : 0,
+                .base = events.watch ? events.watch->base : 0,
                 .tick = tick};
-  binding.where = where<Scan>;
-  binding.reader = &own;
-  OwnReading reading;
-  try {
-    reading = own.run();
-  } catch (const std::bad_alloc&) {
-    reading.finished = true;
-    reading.outcome = outOfMemory();
-  }
-  binding.where = nullptr;
-  binding.reader = nullptr;
+  events.where = [&own] { return where(own); };
+  OwnReading reading = own.run();
+  events.where = nullptr;
   return reading;
 }
 
 } // namespace
 
-OwnReading readOwn(Binding& binding, std::string_view lead, std::string_view text, bool plainScan,
+OwnReading readOwn(Events& events, std::string_view lead, std::string_view text, bool plainScan,
                    const std::function<bool(size_t)>& tick) {
-  return plainScan ? readWith<PlainScan>(binding, lead, text, tick)
-                   : readWith<VectorScan>(binding, lead, text, tick);
+  return plainScan ? readWith<PlainScan>(events, lead, text, tick)
+                   : readWith<VectorScan>(events, lead, text, tick);
 }

@@ -7,7 +7,7 @@
 // the document, it says it is not sure, and the stretch is expat's to read again from its
 // start: its failures, their lines and messages, are expat's alone.
 
-#include "reading/binding.hpp"
+#include "reading/events.hpp"
 #include "reading/failures.hpp"
 
 #include <cstddef>
@@ -18,15 +18,14 @@ struct OwnReading {
   // Not finished: not sure, and what the binding holds is to be thrown away.
   bool finished = false;
   // When finished: the bytes of text read, up to where reading stopped, and how it ended
-  // (ok, "cancelled", or out of memory).
+  // (complete, cancelled, or out of memory).
   size_t read = 0;
   ReadOutcome outcome;
 };
 
 // Reads lead (start tags that put the reader where the stretch begins; not part of the
-// document), then text, to the end of the document. The event offsets and positions given to
-// the binding are those expat's reading would give. plainScan: scan byte by byte, as on a
-// processor without vectors. tick hears now and then that reading goes on, and says whether
-// to go on.
-OwnReading readOwn(Binding& binding, std::string_view lead, std::string_view text, bool plainScan,
+// document), then text, to the end of the document. The event offsets and positions told are those
+// expat's reading would give. plainScan: scan byte by byte, as on a processor without vectors. tick
+// hears now and then that reading goes on, and says whether to go on.
+OwnReading readOwn(Events& events, std::string_view lead, std::string_view text, bool plainScan,
                    const std::function<bool(size_t)>& tick);

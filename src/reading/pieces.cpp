@@ -1,10 +1,9 @@
 #include "reading/pieces.hpp"
 
-#include "reading/binding.hpp"
 #include "reading/entry_tags.hpp"
-#include "reading/expat_reader.hpp"
-#include "reading/own_reader.hpp"
+#include "reading/events.hpp"
 #include "reading/stretch.hpp"
+#include "text/utf8.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -58,38 +57,6 @@ struct Common {
   const std::vector<std::string>* declared = nullptr;
 };
 
-// The stretch of a piece whose bytes end before the document does, own reader first, expat
-// where it is not sure: expat is told the bytes are not all, so that their end is no fault.
-ReadOutcome readOpenEnded(Binding& b, std::string_view lead, std::string_view text,
-                          const ReadSettings& settings, const std::function<bool(size_t)>& tick) {
-  if (settings.reader != Reader::ExpatOnly) {
-    const Binding before = b;
-    const SplitWatch watchBefore = *b.watch;
-    Martif martifBefore = *b.martif;
-    OwnReading own = readOwn(b, lead, text, settings.plainScan, tick);
-    if (own.finished) {
-      if (settings.share && b.watch->reached)
-        settings.share->own += b.watch->reachedAt < b.watch->points->size()
-                                   ? (*b.watch->points)[b.watch->reachedAt]
-                                   : own.read;
-      return std::move(own.outcome);
-    }
-    if (settings.reader == Reader::OwnOnly)
-      return {false, 0, 0, "not sure"};
-    b = before;
-    *b.watch = watchBefore;
-    *b.martif = std::move(martifBefore);
-  }
-  ReadOutcome outcome = readWithExpat(b, lead, text, text, false, tick);
-  if (settings.share && b.watch->reached)
-    settings.share->expat += (*b.watch->points)[b.watch->reachedAt];
-  if (!outcome.ok && b.inEntry) {
-    b.martif->MartifText.MartifBody.TermEntries.pop_back();
-    b.inEntry = false;
-  }
-  return outcome;
-}
-
 void readPiece(const Common& common, Piece& piece, const ReadSettings& settings) {
   piece.watch = SplitWatch{};
   piece.watch.points = &piece.points;
@@ -105,34 +72,26 @@ void readPiece(const Common& common, Piece& piece, const ReadSettings& settings)
     piece.ranOff = true;
     return false;
   };
-  Binding b;
-  b.martif = &piece.martif;
-  b.watch = &piece.watch;
-  b.declared = common.declared;
-  b.doc = piece.bytes;
+  Events e;
+  e.binding.martif = &piece.martif;
+  e.watch = &piece.watch;
+  e.declared = common.declared;
+  e.lines.doc = piece.bytes;
   const std::string_view text = piece.bytes;
   const std::vector<TermEntry>& entries = piece.martif.MartifText.MartifBody.TermEntries;
   const auto tick = [&](size_t n) {
     if (settings.allocated && !entries.empty() && !entries.back().LangSets.empty())
       settings.allocated(entries.back().LangSets.data());
-    countOpenEntryLines(b, n);
+    countEntryLines(e.lines, n);
     return !piece.cancelled.load(std::memory_order_relaxed);
   };
-  try {
-    piece.outcome = piece.last ? readStretch(b, common.lead, text, text, true, settings, tick)
-                               : readOpenEnded(b, common.lead, text, settings, tick);
-  } catch (const std::bad_alloc&) {
-    piece.outcome = outOfMemory();
-  }
-  // The entry being read when reading failed is incomplete: drop it.
-  if (!piece.outcome.ok && b.inEntry) {
-    piece.martif.MartifText.MartifBody.TermEntries.pop_back();
-    b.inEntry = false;
-  }
-  if (!piece.last && piece.outcome.ok && !piece.watch.reached && b.place != Place::Done)
+  // Bytes that end before the document does are read as far as they go: their end is no
+  // fault, and the piece then ran off them.
+  piece.outcome = readStretch(e, common.lead, text, text, piece.last, settings, tick);
+  if (!piece.last && piece.outcome.ok() && !piece.watch.reached && e.binding.place != Place::Done)
     piece.ranOff = true;
-  piece.headerRead = b.headerRead;
-  piece.facts = b.facts;
+  piece.headerRead = e.binding.headerRead;
+  piece.facts = e.binding.facts;
 }
 
 // The pieces as the input comes in, and their reading.
@@ -432,9 +391,9 @@ ReadOutcome joinPieces(Pieces& pieces, Position start, Martif& martif, const Ent
       addFacts(*facts, piece->facts, at.line);
     if (piece->headerRead)
       martif.MartifHeader = std::move(piece->martif.MartifHeader);
-    if (!piece->outcome.ok) {
+    if (!piece->outcome.ok()) {
       ReadOutcome outcome = std::move(piece->outcome);
-      if (!outcome.outOfMemory) {
+      if (outcome.ended != Ended::outOfMemory) {
         const Position failedAt = shiftedBy({outcome.line, outcome.column}, at, leadCharacters);
         outcome.line = failedAt.line;
         outcome.column = failedAt.column;
@@ -469,13 +428,13 @@ struct Head {
 
 void readHead(std::string_view doc, const std::vector<std::string>& declared, Head& head,
               const ReadSettings& settings) {
-  Binding b;
-  b.martif = &head.martif;
-  b.declared = &declared;
-  b.first = &head.first;
-  head.outcome = readStretch(b, "", doc, doc, false, settings);
-  head.rootRead = b.rootRead;
-  head.rootEnded = b.place == Place::Done;
+  Events e;
+  e.binding.martif = &head.martif;
+  e.declared = &declared;
+  e.first = &head.first;
+  head.outcome = readStretch(e, "", doc, doc, false, settings);
+  head.rootRead = e.binding.rootRead;
+  head.rootEnded = e.binding.place == Place::Done;
 }
 
 // The start tags of the elements open around the first entry, as the head read them.
@@ -502,23 +461,23 @@ bool gather(ChunkStream& stream, std::string& doc) {
 ReadOutcome readInOnePass(std::string_view doc, Position start,
                           const std::vector<std::string>& declared, bool anyRoot, Martif& martif,
                           const EntrySink& sink, const ReadSettings& settings) {
-  Binding b;
-  b.martif = &martif;
-  b.anyRoot = anyRoot;
-  b.declared = &declared;
-  b.doc = doc;
-  ReadOutcome outcome = readStretch(b, "", doc, doc, true, settings, [&](size_t n) {
-    countOpenEntryLines(b, n);
+  Events e;
+  e.binding.martif = &martif;
+  e.binding.anyRoot = anyRoot;
+  e.declared = &declared;
+  e.lines.doc = doc;
+  ReadOutcome outcome = readStretch(e, "", doc, doc, true, settings, [&](size_t n) {
+    countEntryLines(e.lines, n);
     return true;
   });
-  if (!outcome.ok && !outcome.outOfMemory) {
+  if (!outcome.ok() && outcome.ended != Ended::outOfMemory) {
     const Position at = shiftedBy({outcome.line, outcome.column}, start);
     outcome.line = at.line;
     outcome.column = at.column;
   }
-  outcome.rootRead = b.rootRead;
+  outcome.rootRead = e.binding.rootRead;
   if (settings.facts)
-    addFacts(*settings.facts, b.facts, start.line);
+    addFacts(*settings.facts, e.binding.facts, start.line);
   std::vector<TermEntry>& entries = martif.MartifText.MartifBody.TermEntries;
   if (!entries.empty()) {
     std::vector<TermEntry> taken = std::move(entries);
@@ -584,9 +543,9 @@ ReadOutcome readAll(ChunkStream& stream, std::string& doc, Position rootAt,
     if (head.rootEnded)
       break;
     // A fault before the first entry: the reading would fail there in one pass too.
-    if (!head.outcome.ok && head.outcome.message != "cancelled") {
+    if (!head.outcome.ok() && head.outcome.ended != Ended::cancelled) {
       ReadOutcome outcome = std::move(head.outcome);
-      if (!outcome.outOfMemory) {
+      if (outcome.ended != Ended::outOfMemory) {
         const Position at = shiftedBy({outcome.line, outcome.column}, rootAt);
         outcome.line = at.line;
         outcome.column = at.column;

@@ -1,5 +1,7 @@
 #include "reading/prolog.hpp"
 
+#include "text/xml_chars.hpp"
+
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -20,26 +22,17 @@ size_t skipQuoted(std::string_view data, size_t at) {
   return skipPast(data, at + 1, data.substr(at, 1));
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool isNameStart(char c) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
-}
-
-bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-
 // Adds to declared the name of a general entity whose declaration begins at at ("<!ENTITY");
 // a parameter entity ("<!ENTITY %") can never be referred to from the document.
 void noteEntity(std::string_view data, size_t at, std::vector<std::string>& declared) {
   size_t i = at + 8;
   const size_t spaceAt = i;
-  while (i < data.size() && isSpace(data[i]))
+  while (i < data.size() && isXmlSpace(data[i]))
     ++i;
-  if (i == spaceAt || i >= data.size() || !isNameStart(data[i]))
+  if (i == spaceAt || i >= data.size() || !mayBeginName(data[i]))
     return;
   const size_t nameAt = i;
-  while (i < data.size() && isNameChar(data[i]))
+  while (i < data.size() && mayStandInName(data[i]))
     ++i;
   declared.emplace_back(data.substr(nameAt, i - nameAt));
 }
@@ -75,7 +68,7 @@ size_t skipDoctype(std::string_view data, size_t at, std::vector<std::string>* d
 // An XML declaration (or one misplaced) begins at at: "<?xml" and then white space or "?>".
 bool isDeclaration(std::string_view data, size_t at) {
   return startsWith(data, at, "<?xml") &&
-         (startsWith(data, at + 5, "?>") || (at + 5 < data.size() && isSpace(data[at + 5])));
+         (startsWith(data, at + 5, "?>") || (at + 5 < data.size() && isXmlSpace(data[at + 5])));
 }
 
 bool isWideName(std::string_view encoding) {
@@ -160,7 +153,7 @@ ReadOutcome checkEncoding(std::string_view data, size_t valueAt, std::string_vie
 constexpr std::string_view declarationParts[] = {"version", "encoding", "standalone"};
 
 size_t skipSpace(std::string_view data, size_t i) {
-  while (i < data.size() && isSpace(data[i]))
+  while (i < data.size() && isXmlSpace(data[i]))
     ++i;
   return i;
 }
@@ -187,7 +180,7 @@ std::string quoted(std::string_view text) {
 ReadOutcome readPartName(std::string_view data, size_t at, size_t next, bool spaced,
                          DeclarationPart& part) {
   size_t i = at;
-  while (i < data.size() && isNameChar(data[i]))
+  while (i < data.size() && mayStandInName(data[i]))
     ++i;
   part.name = data.substr(at, i - at);
   part.end = i;
@@ -269,11 +262,11 @@ ReadOutcome readDeclaration(std::string_view data, size_t at, size_t& end,
     if (partAt >= data.size())
       return malformed(data, partAt, "the file ends before its closing ?>");
     DeclarationPart part;
-    if (ReadOutcome name = readPartName(data, partAt, next, partAt != i, part); !name.ok)
+    if (ReadOutcome name = readPartName(data, partAt, next, partAt != i, part); !name.ok())
       return name;
-    if (ReadOutcome value = readPartValue(data, part); !value.ok)
+    if (ReadOutcome value = readPartValue(data, part); !value.ok())
       return value;
-    if (ReadOutcome checked = checkPartValue(data, part, advice); !checked.ok)
+    if (ReadOutcome checked = checkPartValue(data, part, advice); !checked.ok())
       return checked;
     next = part.kind + 1;
     i = part.end;
@@ -296,7 +289,7 @@ bool beginsInUnits(std::string_view data, size_t width, bool bigEndian) {
   };
   size_t i = 0;
   char c = 0;
-  while (ascii(i, c) && isSpace(c))
+  while (ascii(i, c) && isXmlSpace(c))
     i += width;
   char next = 0;
   return ascii(i, c) && c == '<' && ascii(i + width, next);
@@ -322,15 +315,15 @@ const char* wideEncoding(std::string_view data) {
 ReadOutcome findRoot(std::string_view data, size_t& root, std::vector<std::string>* declared,
                      ConversionAdvice advice) {
   if (data.empty())
-    return {false, 1, 1, "the file is empty: expected a term base with root element <martif>"};
+    return failedAt(1, 1, "the file is empty: expected a term base with root element <martif>");
   if (const char* wide = wideEncoding(data))
-    return {false, 1, 1,
-            "the file is " + std::string(wide) + ": only UTF-8 is read; convert the file (" +
-                adviceFor(advice, wide) +
-                ") and change its declaration, if any, to encoding=\"UTF-8\""};
+    return failedAt(1, 1,
+                    "the file is " + std::string(wide) +
+                        ": only UTF-8 is read; convert the file (" + adviceFor(advice, wide) +
+                        ") and change its declaration, if any, to encoding=\"UTF-8\"");
   size_t i = startsWith(data, 0, "\xEF\xBB\xBF") ? 3 : 0;
   if (isDeclaration(data, i))
-    if (ReadOutcome declaration = readDeclaration(data, i, i, advice); !declaration.ok)
+    if (ReadOutcome declaration = readDeclaration(data, i, i, advice); !declaration.ok())
       return declaration;
   while (i < data.size()) {
     const size_t open = data.find('<', i);
@@ -344,7 +337,7 @@ ReadOutcome findRoot(std::string_view data, size_t& root, std::vector<std::strin
       i = skipPast(data, open + 2, "?>");
     else if (startsWith(data, open, "<!DOCTYPE"))
       i = skipDoctype(data, open, declared);
-    else if (open + 1 < data.size() && isNameStart(data[open + 1])) {
+    else if (open + 1 < data.size() && mayBeginName(data[open + 1])) {
       root = open;
       return {};
     } else

@@ -22,7 +22,8 @@ using ParsedInput = std::function<void(std::string_view parsed)>;
 
 // Which reader reads the stretches of the document: the reader of our own, with expat where
 // ours is not sure (what the program does), or one of them alone, for tests and benchmarks.
-// Alone, the reader of our own fails a stretch it is not sure of with the message "not sure".
+// Alone, the reader of our own ends a stretch it is not sure of as Ended::notSure, with the
+// message "not sure".
 enum class Reader : unsigned char { OwnThenExpat, ExpatOnly, OwnOnly };
 
 // The bytes of the document each reader read to the end of a stretch: the share the reader of

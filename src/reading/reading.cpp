@@ -23,7 +23,7 @@ ReadOutcome read(ByteSource source, Martif& martif, const EntrySink& sink, bool 
     std::vector<std::string> declared;
     ReadOutcome outcome =
         findRootInStream(stream, head, root, &declared, settings.conversionAdvice);
-    if (outcome.ok) {
+    if (outcome.ok()) {
       const Position start = positionAt(head, static_cast<size_t>(root));
       head.erase(0, static_cast<size_t>(root));
       outcome =

@@ -3,57 +3,64 @@
 #include "reading/expat_reader.hpp"
 #include "reading/own_reader.hpp"
 
+#include <new>
 #include <utility>
 
 namespace {
 
 // The bytes of text read up to where the stretch ended: the split point the reading stopped
 // at, else read.
-size_t readUpTo(const Binding& b, std::string_view lead, size_t read) {
-  if (!b.watch || !b.watch->reached)
+size_t readUpTo(const Events& e, std::string_view lead, size_t read) {
+  if (!e.watch || !e.watch->reached)
     return read;
-  const std::int64_t textBegins = b.watch->base + static_cast<std::int64_t>(lead.size());
-  return static_cast<size_t>(static_cast<std::int64_t>((*b.watch->points)[b.watch->reachedAt]) -
+  const std::int64_t textBegins = e.watch->base + static_cast<std::int64_t>(lead.size());
+  return static_cast<size_t>(static_cast<std::int64_t>((*e.watch->points)[e.watch->reachedAt]) -
                              textBegins);
 }
 
-ReadOutcome readOwnFirst(Binding& b, std::string_view lead, std::string_view text,
-                         std::string_view rest, const ReadSettings& settings,
+ReadOutcome readOwnFirst(Events& e, std::string_view lead, std::string_view text,
+                         std::string_view rest, bool final, const ReadSettings& settings,
                          const std::function<bool(size_t)>& parsed) {
   // What to begin again from when expat reads the stretch after all.
-  const Binding before = b;
-  const SplitWatch watchBefore = b.watch ? *b.watch : SplitWatch{};
-  Martif martifBefore = *b.martif;
-  OwnReading own = readOwn(b, lead, text, settings.plainScan, parsed);
+  const Events before = e;
+  const SplitWatch watchBefore = e.watch ? *e.watch : SplitWatch{};
+  Martif martifBefore = *e.binding.martif;
+  OwnReading own = readOwn(e, lead, text, settings.plainScan, parsed);
   if (own.finished) {
     if (settings.share)
-      settings.share->own += readUpTo(b, lead, own.read);
+      settings.share->own += readUpTo(e, lead, own.read);
     return std::move(own.outcome);
   }
   if (settings.reader == Reader::OwnOnly)
-    return {false, 0, 0, "not sure"};
-  b = before;
-  if (b.watch)
-    *b.watch = watchBefore;
-  *b.martif = std::move(martifBefore);
-  ReadOutcome outcome = readWithExpat(b, lead, text, rest, true, parsed);
+    return endedAs(Ended::notSure);
+  e = before;
+  if (e.watch)
+    *e.watch = watchBefore;
+  *e.binding.martif = std::move(martifBefore);
+  ReadOutcome outcome = readWithExpat(e, lead, text, rest, final, parsed);
   if (settings.share)
-    settings.share->expat += readUpTo(b, lead, text.size());
+    settings.share->expat += readUpTo(e, lead, text.size());
   return outcome;
 }
 
 } // namespace
 
-ReadOutcome readStretch(Binding& b, std::string_view lead, std::string_view text,
+ReadOutcome readStretch(Events& e, std::string_view lead, std::string_view text,
                         std::string_view rest, bool final, const ReadSettings& settings,
                         const std::function<bool(size_t)>& parsed) {
-  ReadOutcome outcome = final && settings.reader != Reader::ExpatOnly
-                            ? readOwnFirst(b, lead, text, rest, settings, parsed)
-                            : readWithExpat(b, lead, text, rest, final, parsed);
-  // The entry being read when reading failed is incomplete: drop it.
-  if (!outcome.ok && b.inEntry) {
-    b.martif->MartifText.MartifBody.TermEntries.pop_back();
-    b.inEntry = false;
+  ReadOutcome outcome;
+  try {
+    outcome = settings.reader != Reader::ExpatOnly
+                  ? readOwnFirst(e, lead, text, rest, final, settings, parsed)
+                  : readWithExpat(e, lead, text, rest, final, parsed);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out in the reader or the events: the reading of the stretch ends here.
+    e.where = nullptr;
+    e.stopped = true;
+    outcome = outOfMemory();
   }
+  // The entry being read when reading failed is incomplete: drop it.
+  if (!outcome.ok())
+    dropOpenEntry(e);
   return outcome;
 }

@@ -3,7 +3,7 @@
 // A stretch of the document, read by the reader of our own, and by expat where ours is not
 // sure: the unit a piece's reading, or a reading in one pass, is made of.
 
-#include "reading/binding.hpp"
+#include "reading/events.hpp"
 #include "reading/failures.hpp"
 #include "reading/read_settings.hpp"
 
@@ -12,12 +12,12 @@
 #include <string_view>
 
 // Reads lead (start tags that put the reader where the stretch begins; not part of the
-// document), then text, which begins where rest does, into binding. final: text runs to the
-// document's end. The outcome's line and column count from lead's start.
-// parsed, when given, hears now and then how many bytes of text are read and will not be
-// read again, and says whether to read on: when it says no, the stretch ends there as if
-// stopped. Once the reader of our own has finished a stretch, it is not read again; until
-// then, parsed hears 0.
-ReadOutcome readStretch(Binding& binding, std::string_view lead, std::string_view text,
+// document), then text, which begins where rest does, telling events. final: text runs to the
+// document's end; else the stretch is read as far as text goes, and text's end is no fault. The
+// outcome's line and column count from lead's start. parsed, when given, hears now and then how
+// many bytes of text are read and will not be read again, and says whether to read on: when it says
+// no, the stretch ends there as if stopped. Once the reader of our own has finished a stretch, it
+// is not read again; until then, parsed hears 0.
+ReadOutcome readStretch(Events& events, std::string_view lead, std::string_view text,
                         std::string_view rest, bool final, const ReadSettings& settings,
                         const std::function<bool(size_t)>& parsed = {});

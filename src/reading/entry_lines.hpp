@@ -1,0 +1,28 @@
+#pragma once
+
+// The line of an entry's start tag, for the warnings after the rows, without counting lines
+// entry by entry: the line ends inside the open entry are counted as the input behind the
+// reader is given back, and the rest at its end tag, only for an entry whose line is wanted.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+struct EntryLines {
+  // The document from the root on, in which the offsets below count.
+  std::string_view doc;
+  // An entry is open; its line ends before counted are ends.
+  bool open = false;
+  size_t counted = 0;
+  std::uint64_t ends = 0;
+};
+
+// An entry's start tag is at offset at.
+void beginEntryLines(EntryLines& lines, size_t at);
+
+// Counts the line ends of the open entry, if any, before offset upTo of the document: the
+// input there may be about to be given back.
+void countEntryLines(EntryLines& lines, size_t upTo);
+
+// The line of the open entry's start tag, given the line of its end tag at offset at.
+std::uint64_t entryStartLine(EntryLines& lines, size_t at, std::uint64_t endLine);
