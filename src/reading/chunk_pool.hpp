@@ -20,8 +20,10 @@ struct ChunkSizes {
   // The longest unfinished token carried from one buffer into the next; a longer one goes to
   // the reader that can take it in parts.
   std::size_t carry = std::size_t{64} << 10;
-  // Bytes expat is given at a time.
+  // Bytes expat is given at a time, and the most its buffer may hold: a token left unfinished
+  // and the next slice. No call to expat may be given an int's worth of bytes or more.
   std::size_t expatSlice = std::size_t{1} << 20;
+  std::size_t expatMost = std::size_t{1} << 30;
   // Every buffer is overwritten as it goes back to the pool: a test mode, so that a reader
   // that looks at a buffer after giving it back reads garbage and is caught.
   bool scribble = false;

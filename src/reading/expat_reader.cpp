@@ -56,11 +56,12 @@ const XML_Memory_Handling_Suite parserMemory{allocate, reallocate, release};
 // expat scans a token left unfinished again from its start with each call, so while one is
 // pending the next slice is made as long as it: a huge token then costs linear time, not
 // quadratic.
-XML_Status feed(XML_Parser parser, std::string_view text, bool final,
+// sizes.expatSlice is the slice; sizes.expatMost bounds expat's buffer, which holds the
+// pending token and the next slice: no call's length may reach an int's limit.
+XML_Status feed(XML_Parser parser, std::string_view text, bool final, const ChunkSizes& sizes,
                 const std::function<bool(size_t)>& parsed) {
-  constexpr size_t slice = size_t{1} << 20;
-  // expat's buffer, holding the pending token and the next slice, cannot grow past 1 GiB.
-  constexpr size_t most = size_t{1} << 30;
+  const size_t slice = std::max<size_t>(sizes.expatSlice, 1);
+  const size_t most = std::max(sizes.expatMost, 2 * slice);
   const std::string_view all = text;
   const XML_Index first = XML_GetCurrentByteIndex(parser);
   const size_t before = first < 0 ? 0 : static_cast<size_t>(first);
@@ -176,7 +177,7 @@ ReadOutcome howItEnded(XML_Parser parser, Events& e, XML_Status status, std::str
 } // namespace
 
 ReadOutcome readWithExpat(Events& e, std::string_view lead, std::string_view text,
-                          std::string_view rest, bool final,
+                          std::string_view rest, bool final, const ChunkSizes& sizes,
                           const std::function<bool(size_t)>& parsed) {
   const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
       XML_ParserCreate_MM("UTF-8", &parserMemory, nullptr), XML_ParserFree);
@@ -191,7 +192,7 @@ ReadOutcome readWithExpat(Events& e, std::string_view lead, std::string_view tex
   if (!lead.empty())
     status = XML_Parse(parser.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
   if (status == XML_STATUS_OK)
-    status = feed(parser.get(), text, final, parsed);
+    status = feed(parser.get(), text, final, sizes, parsed);
   ReadOutcome outcome = howItEnded(parser.get(), e, status, lead, rest, final);
   e.where = nullptr;
   return outcome;

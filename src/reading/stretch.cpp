@@ -37,7 +37,7 @@ ReadOutcome readOwnFirst(Events& e, std::string_view lead, std::string_view text
   if (e.watch)
     *e.watch = watchBefore;
   *e.binding.martif = std::move(martifBefore);
-  ReadOutcome outcome = readWithExpat(e, lead, text, rest, final, parsed);
+  ReadOutcome outcome = readWithExpat(e, lead, text, rest, final, settings.chunks, parsed);
   if (settings.share)
     settings.share->expat += readUpTo(e, lead, text.size());
   return outcome;
@@ -52,7 +52,7 @@ ReadOutcome readStretch(Events& e, std::string_view lead, std::string_view text,
   try {
     outcome = settings.reader != Reader::ExpatOnly
                   ? readOwnFirst(e, lead, text, rest, final, settings, parsed)
-                  : readWithExpat(e, lead, text, rest, final, parsed);
+                  : readWithExpat(e, lead, text, rest, final, settings.chunks, parsed);
   } catch (const std::bad_alloc&) {
     // Memory ran out in the reader or the events: the reading of the stretch ends here.
     e.where = nullptr;
