@@ -2,6 +2,7 @@
 
 #include "reading/entry_tags.hpp"
 #include "reading/events.hpp"
+#include "reading/expat_reader.hpp"
 #include "reading/stretch.hpp"
 #include "text/utf8.hpp"
 
@@ -317,36 +318,113 @@ void await(Pieces& pieces, size_t i, bool threads) {
   }
 }
 
-// Makes into the piece i that ran off its bytes, with those of the span pieces after it, to be
-// read again.
-void readFurther(Pieces& pieces, size_t i, size_t span, Piece& into) {
+// Brings piece k to complete, reading the input on as needed.
+void awaitComplete(Pieces& pieces, size_t k) {
   for (;;) {
     {
       const std::lock_guard<std::mutex> lock(pieces.mutex);
-      const size_t have = pieces.all.size() - i - 1;
-      const Piece& lastOne = *pieces.all[std::min(i + span, pieces.all.size() - 1)];
-      if ((have >= span || pieces.stream.ended) && lastOne.complete)
-        break;
+      if (k < pieces.all.size() && pieces.all[k]->complete)
+        return;
+      if (pieces.stream.ended && k >= pieces.all.size())
+        return;
     }
     pump(pieces);
   }
-  const std::lock_guard<std::mutex> lock(pieces.mutex);
-  const size_t to = std::min(i + span, pieces.all.size() - 1);
+}
+
+// Reads on from piece i, whose parser ran off its bytes, as one pass would: one expat parser
+// is given the lead and then the bytes of piece i and of each piece after it in turn, each up
+// to the next one's split point, until it stops at a split point it vouches for, fails, or
+// comes to the root's end tag or the document's end. Each piece's bytes go as soon as the
+// parser is past them (but the last, for a message), so the reading holds a few pieces however
+// far it reads.
+void readOnward(Pieces& pieces, size_t i, Piece& into) {
+  const Common& common = pieces.common;
   into.point = pieces.all[i]->point;
   into.points.assign(1, 0);
-  for (size_t k = i; k <= to; ++k) {
-    Piece& piece = *pieces.all[k];
-    if (k > i)
-      into.points.push_back(static_cast<size_t>(piece.point - into.point));
-    const size_t own =
-        k < to ? static_cast<size_t>(pieces.all[k + 1]->point - piece.point) : piece.bytes.size();
-    into.bytes.append(piece.bytes, 0, own);
+  into.watch = SplitWatch{};
+  into.watch.points = &into.points;
+  into.watch.next = 1;
+  into.watch.base = -static_cast<std::int64_t>(common.lead.size());
+  into.watch.context = common.context;
+  into.watch.cancelled = &into.cancelled;
+  Events e;
+  e.binding.martif = &into.martif;
+  e.watch = &into.watch;
+  e.declared = common.declared;
+  const std::vector<TermEntry>& entries = into.martif.MartifText.MartifBody.TermEntries;
+  ExpatReading expat = startExpat(e, common.lead, pieces.settings.chunks);
+  if (!expat) {
+    into.outcome = outOfMemory();
+    return;
   }
-  const Piece& lastOne = *pieces.all[to];
-  into.last = lastOne.last;
-  into.hasNext = lastOne.hasNext;
-  if (lastOne.hasNext)
-    into.points.push_back(static_cast<size_t>(lastOne.next - into.point));
+  std::string before, gathered;
+  size_t gatheredAt = 0; // the offset (from piece i's first byte) of gathered's first byte
+  bool first = true;
+  for (size_t k = i;; ++k) {
+    awaitComplete(pieces, k);
+    Piece* piece = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(pieces.mutex);
+      piece = pieces.all[k].get();
+    }
+    // The piece's own bytes: up to the next point, or all of them when they run to the end.
+    const size_t own =
+        piece->last ? piece->bytes.size() : static_cast<size_t>(piece->next - piece->point);
+    if (piece->hasNext)
+      into.points.push_back(static_cast<size_t>(piece->next - into.point));
+    const size_t base = static_cast<size_t>(piece->point - into.point);
+    std::string_view text = std::string_view(piece->bytes).substr(0, own);
+    // While expat holds a token unfinished, it scans it again with each part: parts are
+    // gathered until they are as long as it, so that a huge token costs linear time.
+    if (!gathered.empty() || (!piece->last && expatPending(*expat) > own)) {
+      if (gathered.empty())
+        gatheredAt = base;
+      gathered += text;
+      if (!piece->last && gathered.size() < expatPending(*expat)) {
+        const std::lock_guard<std::mutex> lock(pieces.mutex);
+        piece->cancelled.store(true);
+        if (!piece->started || piece->done)
+          giveSpare(pieces, piece->bytes);
+        continue;
+      }
+      text = gathered;
+    }
+    const size_t textAt = gathered.empty() ? base : gatheredAt;
+    if (first)
+      e.lines.doc = text;
+    else
+      moveEntryLines(e.lines, text, textAt);
+    first = false;
+    const auto tick = [&](size_t n) {
+      if (pieces.settings.allocated && !entries.empty() && !entries.back().LangSets.empty())
+        pieces.settings.allocated(entries.back().LangSets.data());
+      countEntryLines(e.lines, textAt + n);
+      return true;
+    };
+    into.outcome = feedExpat(*expat, text, before, piece->last, tick);
+    if (!into.outcome.ok() || e.stopped || piece->last) {
+      if (!into.outcome.ok())
+        dropOpenEntry(e);
+      break;
+    }
+    // The part goes: the line ends counted in it are kept, and nothing looks at it again.
+    countEntryLines(e.lines, textAt + text.size());
+    e.lines.doc = {};
+    e.lines.base = textAt + text.size();
+    // A message about a fault reads on from it a tag or a few characters: the part before
+    // is kept up to its last MiB.
+    before.assign(text.substr(text.size() - std::min<size_t>(text.size(), size_t{1} << 20)));
+    gathered.clear();
+    // The pieces the parser is past hold nothing it needs.
+    const std::lock_guard<std::mutex> lock(pieces.mutex);
+    piece->cancelled.store(true);
+    if (!piece->started || piece->done)
+      giveSpare(pieces, piece->bytes);
+  }
+  expat.reset();
+  into.headerRead = e.binding.headerRead;
+  into.facts = e.binding.facts;
 }
 
 // Drops the bytes and records of the pieces before i, which the join is past, but of those
@@ -376,12 +454,11 @@ ReadOutcome joinPieces(Pieces& pieces, Position start, Martif& martif, const Ent
   for (size_t i = 0;;) {
     await(pieces, i, threads);
     Piece* piece = pieces.all[i].get();
-    std::unique_ptr<Piece> further;
-    for (size_t span = 1; piece->ranOff; span *= 2) {
-      further = std::make_unique<Piece>();
-      readFurther(pieces, i, span, *further);
-      readPiece(pieces.common, *further, pieces.settings);
-      piece = further.get();
+    std::unique_ptr<Piece> onward;
+    if (piece->ranOff) {
+      onward = std::make_unique<Piece>();
+      readOnward(pieces, i, *onward);
+      piece = onward.get();
     }
     std::vector<TermEntry>& entries = piece->martif.MartifText.MartifBody.TermEntries;
     if (!entries.empty())
