@@ -68,7 +68,8 @@ Position positionOf(const ChunkStream& stream, std::uint64_t offset) {
 std::string_view carryInto(const ChunkStream& stream, const StreamChunk& next,
                            std::string_view tail) {
   char* const chunk = next.data(stream.pool);
-  std::memmove(chunk - tail.size(), tail.data(), tail.size());
+  if (!tail.empty())
+    std::memmove(chunk - tail.size(), tail.data(), tail.size());
   return std::string_view(chunk - tail.size(), tail.size() + next.size);
 }
 

@@ -22,9 +22,7 @@ void addRowBytes(RowStore& store, std::string_view bytes) {
 }
 
 void addRow(RowStore& store, const TermEntry& entry) {
-  store.row.clear();
-  appendRow(store.row, entry);
-  addRowBytes(store, store.row);
+  eachRowPart(entry, [&](std::string_view part) { addRowBytes(store, part); });
   ++store.rows;
 }
 

@@ -25,7 +25,6 @@ struct RowStore {
   std::vector<RowBlock> blocks;
   std::uint64_t rows = 0;
   std::uint64_t bytes = 0;
-  std::string row; // the row being formed, used again
 };
 
 // Where a store stands: the rows before it stay when the store is cut back to it.
@@ -34,7 +33,7 @@ struct RowMark {
   std::uint64_t bytes = 0;
 };
 
-// Adds the glossary row of entry (appendRow's) to store.
+// Adds the glossary row of entry (appendRow's) to store, part by part.
 void addRow(RowStore& store, const TermEntry& entry);
 
 // Adds bytes, whole rows, to store.
