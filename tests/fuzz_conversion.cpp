@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -232,12 +233,15 @@ void checkRootEnd(std::string_view input, const Conversion& whole) {
   }
 }
 
-// Pieces down to an entry each, a few entries each and larger, on 2 and 4 threads, each
-// part of the input overwritten as soon as the reading gives it back.
+// Pieces down to an entry each, a few entries each and larger, on this thread alone and on 2
+// and 4 threads, in chunks of 1 to 4096 bytes, each part of the input overwritten as soon as
+// the reading gives it back, and each buffer of the reading as it goes back to its pool.
 void checkPieces(std::string_view input) {
   Martif one;
   const std::string expected = dump(readMartif(input, one)) + dump(one);
-  for (const unsigned threads : {2u, 4u})
+  const size_t chunkSizes[] = {1, 7, 64, 4096};
+  size_t turn = 0;
+  for (const unsigned threads : {1u, 2u, 4u})
     for (const size_t pieceSize : {size_t{1}, size_t{7}, size_t{64}, size_t{4096}}) {
       const std::unique_ptr<char[]> copy(new char[input.size()]);
       if (!input.empty())
@@ -247,6 +251,10 @@ void checkPieces(std::string_view input) {
       ReadSettings settings;
       settings.threads = threads;
       settings.pieceSize = pieceSize;
+      // Chunks of every size in turn, their buffers overwritten as they go back.
+      settings.chunks.chunk = chunkSizes[turn++ % std::size(chunkSizes)];
+      settings.chunks.carry = 16;
+      settings.chunks.scribble = true;
       size_t overwritten = 0;
       settings.parsed = [&](std::string_view parsed) {
         require(parsed.data() == bytes.data() && parsed.size() <= bytes.size(),
