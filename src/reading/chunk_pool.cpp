@@ -19,7 +19,7 @@ bool takeBuffer(ChunkPool& pool, ChunkBuffer& buffer) {
     if (pool.store.size() == pool.sizes.buffers)
       return false;
     // Left uninitialised: every byte a reader looks at is read into it first.
-    pool.store.push_back(std::make_unique_for_overwrite<char[]>(bufferBytes(pool)));
+    pool.store.push_back(std::unique_ptr<char[]>(new char[bufferBytes(pool)]));
     pool.free.push_back(static_cast<unsigned>(pool.store.size() - 1));
   }
   buffer.index = pool.free.back();

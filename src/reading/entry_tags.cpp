@@ -22,7 +22,9 @@ struct Window {
   std::uint64_t begin() const { return chunkAt - carry.size(); }
   std::uint64_t end() const { return chunkAt + chunk.size(); }
   char at(std::uint64_t offset) const {
-    return offset >= chunkAt ? chunk[offset - chunkAt] : carry[offset - begin()];
+    // Within the window, so the distance fits in a size_t.
+    return offset >= chunkAt ? chunk[static_cast<size_t>(offset - chunkAt)]
+                             : carry[static_cast<size_t>(offset - begin())];
   }
 };
 

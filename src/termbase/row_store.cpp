@@ -10,7 +10,7 @@ void addRowBytes(RowStore& store, std::string_view bytes) {
   while (!bytes.empty()) {
     if (store.blocks.empty() || store.blocks.back().used == store.blockSize) {
       RowBlock& block = store.blocks.emplace_back();
-      block.bytes = std::make_unique_for_overwrite<char[]>(store.blockSize);
+      block.bytes = std::unique_ptr<char[]>(new char[store.blockSize]);
     }
     RowBlock& block = store.blocks.back();
     const std::size_t n = std::min(bytes.size(), store.blockSize - block.used);
