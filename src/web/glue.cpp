@@ -29,15 +29,15 @@ void webRowCount(double rows);
 void webRows(const char* bytes, size_t size);
 // The fields of one of the first rows, each ended by a NUL.
 void webTableRow(const char* fields, size_t size);
-// A warning (warning) or the failure (failure): one line, in the console program's words.
+// A warning (warningKind) or the failure (failureKind): one line, in the console program's words.
 void webMessage(int kind, const char* text, size_t size);
 }
 
 namespace {
 
 constexpr size_t pullFailed = ~size_t{0};
-constexpr int warning = 0;
-constexpr int failure = 1;
+constexpr int warningKind = 0;
+constexpr int failureKind = 1;
 
 // How a conversion ended, as webConvert returns it.
 enum Status : int {
@@ -132,22 +132,22 @@ Status convert(std::uint64_t size, const FileNames& names, Kept& kept) {
     return unreadable;
   // Running out of memory is no fault of the input: no position, and no rows.
   if (read.ended == Ended::outOfMemory) {
-    tell(failure, outOfMemoryWhileReading(size));
+    tell(failureKind, outOfMemoryWhileReading(size));
     return failed;
   }
   const std::uint64_t rows = kept.rows.rows;
   // Nothing was read before the root's start tag: there are no rows to give.
   if (read.failedBeforeRoot()) {
-    tell(failure, readFailure(names, read, rows, conversionAdvice));
+    tell(failureKind, readFailure(names, read, rows, conversionAdvice));
     return failed;
   }
   giveRows(kept);
   if (!read.ok()) {
-    tell(failure, readFailure(names, read, rows, conversionAdvice));
+    tell(failureKind, readFailure(names, read, rows, conversionAdvice));
     return partial;
   }
   for (const std::string& text : glossaryWarnings(facts, names))
-    tell(warning, text);
+    tell(warningKind, text);
   return converted;
 }
 
@@ -163,7 +163,7 @@ extern "C" int webConvert(double size, const char* name) {
     Kept* const kept = new Kept;
     return convert(static_cast<std::uint64_t>(size), names, *kept);
   } catch (const std::bad_alloc&) {
-    tell(failure, outOfMemoryWhileConverting(names));
+    tell(failureKind, outOfMemoryWhileConverting(names));
     return failed;
   }
 }
