@@ -174,23 +174,40 @@ void giveSpare(Pieces& pieces, std::string& bytes) {
 }
 
 // Takes in the document's next bytes: every piece being filled gets them, and the split points
-// among them begin new pieces. The pieces' mutex is held.
+// among them begin new pieces. The last piece takes the bytes only up to each point in them,
+// and the piece begun there the bytes from it: they are copied once, not again out of the
+// piece before. The pieces' mutex is held.
 void takeIn(Pieces& pieces, std::string_view bytes) {
-  for (size_t i = pieces.firstFilling; i < pieces.all.size(); ++i)
+  for (size_t i = pieces.firstFilling; i + 1 < pieces.all.size(); ++i)
     if (!pieces.all[i]->complete)
       fill(pieces, *pieces.all[i], bytes);
   pieces.found.clear();
   searchEntryTags(pieces.search, bytes, pieces.found);
+  const std::uint64_t bytesAt = pieces.docEnd;
   pieces.docEnd += bytes.size();
+  size_t taken = 0; // bytes the last piece holds
   for (const std::uint64_t point : pieces.found) {
     Piece& before = *pieces.all.back();
     auto piece = std::make_unique<Piece>();
     piece->point = point;
     piece->bytes = takeSpare(pieces);
-    piece->bytes.append(before.bytes, static_cast<size_t>(point - before.point));
-    endAt(pieces, before, point);
+    if (point >= bytesAt + taken) {
+      const size_t at = static_cast<size_t>(point - bytesAt);
+      before.bytes += bytes.substr(taken, at - taken);
+      taken = at;
+      before.hasNext = true;
+      before.next = point;
+    } else {
+      // The point's tag began in bytes the piece already holds.
+      piece->bytes.append(before.bytes, static_cast<size_t>(point - before.point));
+      endAt(pieces, before, point);
+    }
+    if (!before.complete)
+      fill(pieces, before, bytes.substr(taken));
     pieces.all.push_back(std::move(piece));
   }
+  if (!pieces.all.back()->complete)
+    fill(pieces, *pieces.all.back(), bytes.substr(taken));
   while (pieces.firstFilling < pieces.all.size() && pieces.all[pieces.firstFilling]->complete)
     ++pieces.firstFilling;
 }
