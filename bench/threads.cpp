@@ -4,7 +4,7 @@
 // wall and CPU seconds of each, its speed-up over expat alone on one thread, and the share
 // of the bytes the reader of our own read.
 // usage: threads [FILE] [REPEATS]
-#include "platform/platform.hpp"
+#include "read_file.hpp"
 #include "reading/reading.hpp"
 
 #include <sys/resource.h>
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -34,20 +35,15 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
-  // The input as the program reads it, on huge pages.
+  // The input in memory; the reading copies it chunk by chunk as it would read the file.
   const char* path = argc > 1 ? argv[1] : "MicrosoftTermCollection.tbx";
-  InputBytes data;
   const auto readStart = std::chrono::steady_clock::now();
-  if (const ReadFileOutcome read = readWholeFile(path, data); read.step) {
-    std::fprintf(stderr, "%s %s: %s\n", read.step, path, describe(read.error).c_str());
-    return 2;
-  }
-  // The program's own floor: the file into memory as it reads it (once, from the page cache).
+  const FileData file = read_whole_file(path);
+  const std::string_view data(file.bytes.get(), file.size);
+  // The file into memory (once, from the page cache).
   const double readSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
-  // The record heap as the program prepares it.
-  reserveRecordHeap(data.Size);
   const unsigned counts[] = {1, 2, 4};
   const Reader readers[] = {Reader::OwnThenExpat, Reader::ExpatOnly};
   constexpr int rows = 6;
@@ -55,15 +51,14 @@ int main(int argc, char** argv) {
   double ours[rows] = {};
   for (int r = 0; r < repeats; ++r)
     for (int k = 0; k < rows; ++k) {
-      ReadSettings settings = settingsFor(data.Size, counts[k / 2]);
-      settings.allocated = adviseThreadHeap;
+      ReadSettings settings = settingsFor(data.size(), counts[k / 2]);
       settings.reader = readers[k % 2];
       ReaderShare share;
       settings.share = &share;
       const double cpu0 = cpuSeconds();
       const auto t0 = std::chrono::steady_clock::now();
       Martif martif;
-      const ReadOutcome outcome = readMartif({data.Bytes, data.Size}, martif, settings);
+      const ReadOutcome outcome = readMartif(data, martif, settings);
       const auto t1 = std::chrono::steady_clock::now();
       // A failing document is timed too: what its failure costs each reader.
       if (!outcome.ok() && r == 0 && k == 0)
@@ -76,9 +71,10 @@ int main(int argc, char** argv) {
     }
   std::printf("input %.1f MB, %d repeats; in pieces of %.1f MB (1 thread), %.1f MB (2) and %.1f MB "
               "(4)\n",
-              double(data.Size) / 1e6, repeats, double(settingsFor(data.Size, 1).pieceSize) / 1e6,
-              double(settingsFor(data.Size, 2).pieceSize) / 1e6,
-              double(settingsFor(data.Size, 4).pieceSize) / 1e6);
+              double(data.size()) / 1e6, repeats,
+              double(settingsFor(data.size(), 1).pieceSize) / 1e6,
+              double(settingsFor(data.size(), 2).pieceSize) / 1e6,
+              double(settingsFor(data.size(), 4).pieceSize) / 1e6);
   std::printf("the file read into memory as the program reads it: %.3f s\n", readSeconds);
   std::printf("%8s %-14s %9s %8s %7s %9s %7s\n", "threads", "reader", "median s", "MB/s", "cpu s",
               "speed-up", "ours %");
@@ -86,7 +82,7 @@ int main(int argc, char** argv) {
   for (int k = 0; k < rows; ++k)
     std::printf("%8u %-14s %9.3f %8.1f %7.3f %9.2f %7.1f\n", counts[k / 2],
                 k % 2 == 0 ? "ours, expat" : "expat alone", median(wall[k]),
-                double(data.Size) / 1e6 / median(wall[k]), median(cpu[k]),
+                double(data.size()) / 1e6 / median(wall[k]), median(cpu[k]),
                 expatOnOne / median(wall[k]), ours[k]);
   return 0;
 }

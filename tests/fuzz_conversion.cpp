@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -232,12 +233,28 @@ void checkRootEnd(std::string_view input, const Conversion& whole) {
   }
 }
 
-// Pieces down to an entry each, a few entries each and larger, on 2 and 4 threads, each
-// part of the input overwritten as soon as the reading gives it back.
+// Pieces down to an entry each, a few entries each and larger, on this thread alone and on 2
+// and 4 threads, in chunks of 1 to 4096 bytes, each part of the input overwritten as soon as
+// the reading gives it back, and each buffer of the reading as it goes back to its pool.
+// An outcome as the comparison of readings takes it. A character or markup XML does not allow
+// is worded as invalid UTF-8 when a byte that is not UTF-8 stands within the next few
+// characters; where expat finds the fault before those characters, a reading in small parts
+// may not hold them yet, and says "not well-formed". The place and everything else must agree.
+std::string comparable(const ReadOutcome& r) {
+  ReadOutcome same = r;
+  if (same.message == "invalid UTF-8 byte sequence: the file must be UTF-8") {
+    same.message = "not well-formed: a character or markup that XML does not allow here";
+    same.cause = LikelyCause::BrokenMarkup;
+  }
+  return dump(same);
+}
+
 void checkPieces(std::string_view input) {
   Martif one;
-  const std::string expected = dump(readMartif(input, one)) + dump(one);
-  for (const unsigned threads : {2u, 4u})
+  const std::string expected = comparable(readMartif(input, one)) + dump(one);
+  const size_t chunkSizes[] = {1, 7, 64, 4096};
+  size_t turn = 0;
+  for (const unsigned threads : {1u, 2u, 4u})
     for (const size_t pieceSize : {size_t{1}, size_t{7}, size_t{64}, size_t{4096}}) {
       const std::unique_ptr<char[]> copy(new char[input.size()]);
       if (!input.empty())
@@ -247,6 +264,10 @@ void checkPieces(std::string_view input) {
       ReadSettings settings;
       settings.threads = threads;
       settings.pieceSize = pieceSize;
+      // Chunks of every size in turn, their buffers overwritten as they go back.
+      settings.chunks.chunk = chunkSizes[turn++ % std::size(chunkSizes)];
+      settings.chunks.carry = 16;
+      settings.chunks.scribble = true;
       size_t overwritten = 0;
       settings.parsed = [&](std::string_view parsed) {
         require(parsed.data() == bytes.data() && parsed.size() <= bytes.size(),
@@ -257,7 +278,7 @@ void checkPieces(std::string_view input) {
         }
       };
       const ReadOutcome outcome = readMartif(bytes, martif, settings);
-      require(dump(outcome) + dump(martif) == expected,
+      require(comparable(outcome) + dump(martif) == expected,
               "reading in pieces gives another tree or outcome than one pass", input);
     }
 }

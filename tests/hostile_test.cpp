@@ -29,20 +29,26 @@ std::string row(const Martif& m, size_t index) {
   return out;
 }
 
-// Reads doc in one pass into m, once more in pieces on two threads, and once by expat alone,
-// which must give the same tree and outcome.
+// Reads doc in one pass into m, once more in pieces on two threads in chunks of 4 KiB, and
+// once by expat alone in chunks of 64 bytes, which must give the same tree and outcome; the
+// buffers of the last two are overwritten as they go back.
 ReadOutcome readEveryWay(const std::string& doc, Martif& m) {
   const ReadOutcome outcome = readMartif(doc, m);
   Martif inPieces;
   ReadSettings settings;
   settings.threads = 2;
   settings.pieceSize = doc.size() / 7 + 1;
+  settings.chunks.chunk = 4096;
+  settings.chunks.scribble = true;
   const ReadOutcome other = readMartif(doc, inPieces, settings);
   EXPECT_EQ(dump(other), dump(outcome));
   EXPECT_TRUE(sameTree(inPieces, m));
   Martif byExpat;
   ReadSettings expatOnly;
   expatOnly.reader = Reader::ExpatOnly;
+  expatOnly.chunks.chunk = 64;
+  expatOnly.chunks.carry = 64;
+  expatOnly.chunks.scribble = true;
   const ReadOutcome expat = readMartif(doc, byExpat, expatOnly);
   EXPECT_EQ(dump(expat), dump(outcome));
   EXPECT_TRUE(sameTree(byExpat, m));

@@ -31,65 +31,71 @@ void spit(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Every byte comes back as it is in the file: a C runtime's text mode would stop at 0x1A and
-// drop CRs. Sizes around the buffer's growth and the huge page, and one large enough to be
-// read in ranges side by side.
-TEST_F(Platform, ReadsAWholeFileByteForByte) {
-  std::string awkward = std::string("a\r\nb\rc\x1A"
-                                    "d\0e\n\xFF",
-                                    12);
-  std::string big;
-  for (size_t i = 0; big.size() < (size_t{5} << 20) + 7; ++i)
-    big += awkward + std::to_string(i);
-  std::string large;
-  large.reserve((size_t{64} << 20) + 64);
-  for (size_t i = 0; large.size() < (size_t{64} << 20) + 7; ++i)
-    large += awkward + std::to_string(i);
-  for (const std::string& bytes : {std::string(), awkward, big, large}) {
-    SCOPED_TRACE(bytes.size());
-    spit(dir / "in", bytes);
-    InputBytes data;
-    const ReadFileOutcome outcome = readWholeFile(utf8(dir / "in").c_str(), data);
-    EXPECT_EQ(outcome.step, nullptr);
-    ASSERT_EQ(data.Size, bytes.size());
-    EXPECT_TRUE(data.Size == 0 || std::memcmp(data.Bytes, bytes.data(), data.Size) == 0);
+// The bytes of the file at path, read in chunks.
+std::string readBack(const std::string& path) {
+  SystemFile file;
+  std::uint64_t size = 0;
+  if (openInput(path.c_str(), file, size))
+    return "(cannot open)";
+  std::string bytes, buffer(4096, '\0');
+  for (size_t got = 1; got != 0;) {
+    if (readInput(file, buffer.data(), buffer.size(), got))
+      break;
+    bytes.append(buffer, 0, got);
   }
+  closeFile(file);
+  return bytes;
 }
 
-TEST_F(Platform, ReadFailuresNameTheStepAndTheSystemsReason) {
-  fs::create_directory(dir / "folder");
-  const struct {
-    fs::path path;
-    int error;
-  } cases[] = {{dir / "missing", noSuchFile}, {dir / "folder", folderAsFile}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(utf8(c.path));
-    InputBytes data;
-    const ReadFileOutcome outcome = readWholeFile(utf8(c.path).c_str(), data);
-    ASSERT_NE(outcome.step, nullptr);
-    EXPECT_STREQ(outcome.step, "open");
-    EXPECT_EQ(outcome.error.code, c.error) << describe(outcome.error);
-  }
-}
-
-// Giving back the parsed prefix leaves every byte after it readable and unchanged, in steps
-// as the parser takes them, and does give pages back on a large input.
-TEST_F(Platform, GivingBackTheParsedPrefixKeepsTheRest) {
-  std::string bytes(size_t{16} << 20, '\0');
-  for (size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = static_cast<char>('a' + i * 7 % 26);
+// Read in chunks into the caller's buffer, every byte comes back as it is, whatever the size
+// of the buffer (a C runtime's text mode would stop at 0x1A and drop CRs); the size told is
+// the file's. A missing file and a folder are refused with the system's reason.
+TEST_F(Platform, ReadsAFileInChunksByteForByte) {
+  std::string bytes;
+  for (size_t i = 0; bytes.size() < 100000; ++i)
+    bytes += std::string("a\r\nb\x1A\0\xFF", 8) + std::to_string(i);
   spit(dir / "in", bytes);
-  InputBytes data;
-  ASSERT_EQ(readWholeFile(utf8(dir / "in").c_str(), data).step, nullptr);
-  ASSERT_EQ(data.Size, bytes.size());
-  for (size_t parsed = 0; parsed <= bytes.size(); parsed += (size_t{1} << 20) + 4093) {
-    releaseParsedInput(data, parsed);
-    EXPECT_LE(data.Released, parsed);
-    EXPECT_EQ(std::memcmp(data.Bytes + parsed, bytes.data() + parsed, bytes.size() - parsed), 0);
+  for (const size_t chunk : {size_t{1}, size_t{7}, size_t{4096}, size_t{1} << 20}) {
+    SCOPED_TRACE(chunk);
+    SystemFile file;
+    std::uint64_t size = 0;
+    ASSERT_EQ(openInput(utf8(dir / "in").c_str(), file, size).code, 0);
+    EXPECT_EQ(size, bytes.size());
+    std::string buffer(chunk, '\0'), read;
+    for (size_t got = 1; got != 0;) {
+      ASSERT_EQ(readInput(file, buffer.data(), chunk, got).code, 0);
+      read.append(buffer, 0, got);
+    }
+    EXPECT_EQ(closeFile(file).code, 0);
+    EXPECT_EQ(read, bytes);
   }
-  releaseParsedInput(data, bytes.size() - 1);
-  EXPECT_GT(data.Released, bytes.size() / 2);
-  EXPECT_EQ(data.Bytes[bytes.size() - 1], bytes.back());
+  SystemFile file;
+  std::uint64_t size = 0;
+  EXPECT_EQ(openInput(utf8(dir / "missing").c_str(), file, size).code, noSuchFile);
+  EXPECT_EQ(openInput(utf8(dir).c_str(), file, size).code, folderAsFile);
+}
+
+// A file cut short while it is read ends where it was cut; one that grows is read on to its
+// new end. Neither is an error.
+TEST_F(Platform, AFileThatShrinksOrGrowsWhileReadIsReadAsFarAsTheReadsGo) {
+  const std::string path = utf8(dir / "in");
+  spit(dir / "in", std::string(1000, 'a'));
+  SystemFile file;
+  std::uint64_t size = 0;
+  ASSERT_EQ(openInput(path.c_str(), file, size).code, 0);
+  char buffer[300];
+  size_t got = 0;
+  ASSERT_EQ(readInput(file, buffer, sizeof buffer, got).code, 0);
+  EXPECT_EQ(got, 300u);
+  fs::resize_file(dir / "in", 200);
+  ASSERT_EQ(readInput(file, buffer, sizeof buffer, got).code, 0);
+  EXPECT_EQ(got, 0u); // the end, where the file now ends
+  std::ofstream(dir / "in", std::ios::binary | std::ios::app) << std::string(250, 'b');
+  ASSERT_EQ(readInput(file, buffer, sizeof buffer, got).code, 0);
+  EXPECT_EQ(std::string(buffer, got), std::string(150, 'b')); // from where the reads stood
+  ASSERT_EQ(readInput(file, buffer, sizeof buffer, got).code, 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(closeFile(file).code, 0);
 }
 
 TEST_F(Platform, FilesAreWrittenInBinaryAndCreatedAgainEmpty) {
@@ -100,9 +106,7 @@ TEST_F(Platform, FilesAreWrittenInBinaryAndCreatedAgainEmpty) {
     EXPECT_FALSE(writeFile(file, bytes));
     EXPECT_FALSE(closeFile(file));
     EXPECT_EQ(file.Handle, -1);
-    InputBytes data;
-    ASSERT_EQ(readWholeFile(path.c_str(), data).step, nullptr);
-    EXPECT_EQ(std::string(data.Bytes, data.Size), bytes);
+    EXPECT_EQ(readBack(path), bytes);
   }
   SystemFile file;
   EXPECT_EQ(createFile(utf8(dir).c_str(), file).code, folderAsFile);

@@ -8,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 // Reads xml as settings say, from a copy of which every part is overwritten as soon as the
-// reading gives it back as parsed: a reading that looked at such a part again would read
-// other bytes, and give another tree or outcome.
+// reading gives it back as parsed, and with every buffer of the reading overwritten as it goes
+// back to its pool: a reading that looked at such a part again would read other bytes, and
+// give another tree or outcome.
 inline ReadOutcome readGuarded(std::string_view xml, Martif& martif, ReadSettings settings) {
+  settings.chunks.scribble = true;
   std::string copy(xml);
   size_t overwritten = 0;
   settings.parsed = [&](std::string_view parsed) {
@@ -48,12 +51,29 @@ inline std::string factsInOnePass(std::string_view xml) {
   return dump(facts);
 }
 
-// Reads xml with several threads and piece sizes, down to a piece an entry, and expects what
-// one pass gave: oneDump and oneOutcome, and the same facts.
+// Reads xml with several threads and piece sizes, down to a piece an entry, on this thread
+// alone too, and in chunks down to a byte, and expects what one pass gave: oneDump and
+// oneOutcome, and the same facts.
 inline void expectSameInPieces(std::string_view xml, const std::string& oneDump,
                                const ReadOutcome& oneOutcome) {
   const std::string oneFacts = factsInOnePass(xml);
-  for (const unsigned threads : {2u, 4u})
+  for (const size_t chunk : {size_t{1}, size_t{7}, size_t{64}, size_t{4096}, size_t{1} << 20})
+    for (const unsigned threads : {1u, 3u}) {
+      SCOPED_TRACE("chunks of " + std::to_string(chunk) + ", threads " + std::to_string(threads));
+      Martif m;
+      ReadSettings settings;
+      settings.threads = threads;
+      settings.pieceSize = threads == 1 ? settings.pieceSize : 40;
+      settings.chunks.chunk = chunk;
+      settings.chunks.carry = std::min<size_t>(chunk, 64);
+      EntryFacts facts;
+      settings.facts = &facts;
+      const ReadOutcome r = readGuarded(xml, m, settings);
+      EXPECT_EQ(dump(r), dump(oneOutcome));
+      EXPECT_EQ(dump(m), oneDump);
+      EXPECT_EQ(dump(facts), oneFacts);
+    }
+  for (const unsigned threads : {1u, 2u, 4u})
     for (const size_t pieceSize : {size_t{1}, size_t{40}, size_t{1000}, xml.size() / 3 + 1}) {
       SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " +
                    std::to_string(pieceSize));

@@ -28,6 +28,20 @@ SystemError writeRow(GlossaryFile& file, const TermEntry& entry) {
   return flushGlossary(file);
 }
 
+SystemError writeRows(GlossaryFile& file, std::string_view rows) {
+  if (file.Pending.size() + rows.size() < flushAt) {
+    file.Pending += rows;
+    return {};
+  }
+  if (const SystemError flushed = flushGlossary(file))
+    return flushed;
+  // Blocks of rows as large as the buffer go out as they are.
+  if (rows.size() >= flushAt)
+    return writeFile(file.File, rows);
+  file.Pending += rows;
+  return {};
+}
+
 SystemError flushGlossary(GlossaryFile& file) {
   const SystemError written = writeFile(file.File, file.Pending);
   file.Pending.clear();

@@ -20,6 +20,9 @@ SystemError createGlossary(const char* path, GlossaryFile& file);
 // Adds the row of entry to file, writing the pending rows out once about 1 MiB has gathered.
 SystemError writeRow(GlossaryFile& file, const TermEntry& entry);
 
+// Adds rows, whole ones as bytes, to file, writing them out at once when they are many.
+SystemError writeRows(GlossaryFile& file, std::string_view rows);
+
 // Writes out the pending rows.
 SystemError flushGlossary(GlossaryFile& file);
 

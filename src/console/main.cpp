@@ -4,11 +4,13 @@
 #include "platform/platform.hpp"
 #include "reading/messages.hpp"
 #include "reading/reading.hpp"
+#include "termbase/row_store.hpp"
 
 #include <chrono>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -72,50 +74,59 @@ int logFailure(const std::string& message) {
   return 1;
 }
 
-// The input file into data: 0, or the status of a failure, told.
-int readInput(InputBytes& data) {
-  const ReadFileOutcome input = readWholeFile(inputName, data);
-  if (!input.step)
+// The input file, open for reading in chunks: 0, or the status of a failure, told.
+int openTermBase(SystemFile& file, std::uint64_t& size) {
+  const SystemError error = openInput(inputName, file, size);
+  if (!error)
     return 0;
-  if (std::string_view(input.step) != "open")
-    return logFailure(inputReadFailure(names, failureOf(input.error)));
   std::string here;
   if (currentDirectory(here))
     here.clear();
-  return logFailure(inputOpenFailure(names, failureOf(input.error, inputName), here));
+  return logFailure(inputOpenFailure(names, failureOf(error, inputName), here));
 }
 
-// The term base in data into martif and facts, on every processor the run may use, with a
-// progress line on a terminal. The input's pages go back to the system behind the reading.
-ReadOutcome readTermBase(InputBytes& data, Martif& martif, EntryFacts& facts, Progress& progress) {
-  // The tree grows as the input is parsed: giving back the input's pages behind the parser
-  // keeps the peak near the larger of the two rather than their sum.
-  reserveRecordHeap(data.Size);
-  ReadSettings settings = settingsFor(data.Size, usableProcessors());
-  progress =
-      startProgress(data.Size, standardErrorIsTerminal(), standardErrorColumns(), secondsNow());
+Pulled pullFile(void* context, char* buffer, std::size_t capacity) {
+  Pulled pulled;
+  pulled.error = readInput(*static_cast<SystemFile*>(context), buffer, capacity, pulled.bytes).code;
+  return pulled;
+}
+
+// The rows of the entries, formed as the reading takes them; the entries go at once.
+void keepRows(void* context, std::vector<TermEntry>& entries) {
+  RowStore& rows = *static_cast<RowStore*>(context);
+  for (const TermEntry& entry : entries)
+    addRow(rows, entry);
+}
+
+// The term base in file into martif, rows and facts, on every processor the run may use, with
+// a progress line on a terminal showing the bytes read. sourceError gets the system's error of
+// a read that failed.
+ReadOutcome readTermBase(SystemFile& file, std::uint64_t size, Martif& martif, RowStore& rows,
+                         EntryFacts& facts, Progress& progress, SystemError& sourceError) {
+  ReadSettings settings = settingsFor(size, usableProcessors());
+  progress = startProgress(size, standardErrorIsTerminal(), standardErrorColumns(), secondsNow());
   showProgress(progressUpdate(progress, 0, secondsNow()));
-  settings.parsed = [&](std::string_view parsed) {
-    releaseParsedInput(data, static_cast<size_t>(parsed.data() + parsed.size() - data.Bytes));
-    showProgress(progressUpdate(progress, parsed.size(), secondsNow()));
+  settings.progress = [&](std::uint64_t read) {
+    showProgress(progressUpdate(progress, read, secondsNow()));
   };
-  settings.allocated = adviseThreadHeap;
   settings.facts = &facts;
   settings.conversionAdvice = conversionAdvice;
-  const ReadOutcome read = readMartif({data.Bytes, data.Size}, martif, settings);
+  const ReadOutcome read =
+      readTermBase({pullFile, &file}, martif, {keepRows, &rows}, settings, sourceError.code);
   showProgress(progressEnd(progress));
   return read;
 }
 
-// out.txt, a row for each entry of martif: 0, or the status of a failure, told.
-int writeGlossary(const Martif& martif) {
+// out.txt, the rows: 0, or the status of a failure, told.
+int writeGlossary(const RowStore& rows) {
   GlossaryFile file;
   if (const SystemError created = createGlossary(outputName, file))
     return logFailure(glossaryFailure(names, GlossaryStep::Create, failureOf(created, outputName)));
   SystemError written;
-  for (const TermEntry& entry : martif.MartifText.MartifBody.TermEntries)
-    if ((written = writeRow(file, entry)))
-      break;
+  eachRowBlock(rows, [&](std::string_view bytes) {
+    written = writeRows(file, bytes);
+    return !written;
+  });
   if (!written)
     written = flushGlossary(file);
   if (written) {
@@ -129,28 +140,32 @@ int writeGlossary(const Martif& martif) {
 
 int convert(Run& run) {
   say(run, std::string(startNotice) + "\n");
-  InputBytes data;
-  if (const int status = readInput(data))
+  SystemFile file;
+  std::uint64_t size = 0;
+  if (const int status = openTermBase(file, size))
     return status;
 
-  // The records are left to the end of the process, which gives their memory back at once:
-  // freeing millions of them one by one would only make the run longer.
-  static Martif* const records = new Martif;
+  Martif martif;
+  RowStore rows;
   EntryFacts facts;
-  const ReadOutcome read = readTermBase(data, *records, facts, run.progress);
+  SystemError sourceError;
+  const ReadOutcome read = readTermBase(file, size, martif, rows, facts, run.progress, sourceError);
+  closeFile(file);
+  // A read that failed part-way: what was read is not the term base, and out.txt stays.
+  if (sourceError)
+    return logFailure(inputReadFailure(names, failureOf(sourceError)));
   // Running out of memory is no fault of the input: no position, and out.txt is not touched.
   if (read.ended == Ended::outOfMemory)
-    return logFailure(outOfMemoryWhileReading(data.Size));
-  const auto& entries = records->MartifText.MartifBody.TermEntries;
+    return logFailure(outOfMemoryWhileReading(size));
   // Nothing was read before the root's start tag: the glossary of an earlier run stays.
   if (read.failedBeforeRoot())
-    return logFailure(readFailure(names, read, entries.size(), conversionAdvice));
+    return logFailure(readFailure(names, read, rows.rows, conversionAdvice));
 
   // Rows of the entries read before a failure are still written, then the failure reported.
-  if (const int status = writeGlossary(*records))
+  if (const int status = writeGlossary(rows))
     return status;
   if (!read.ok())
-    return logFailure(readFailure(names, read, entries.size(), conversionAdvice));
+    return logFailure(readFailure(names, read, rows.rows, conversionAdvice));
   for (const std::string& warning : glossaryWarnings(facts, names))
     logLine(warning);
   say(run, std::string(doneNotice) + "\n");

@@ -16,46 +16,9 @@ struct SystemError {
   explicit operator bool() const { return code != 0; }
 };
 
-// The bytes of the input file, in memory obtained from the system so that pages of it can be
-// given back while the rest is still in use. Released when it goes out of scope.
-struct InputBytes {
-  char* Bytes = nullptr;
-  std::size_t Size = 0;
-  std::size_t Capacity = 0;
-  // Bytes from the start already given back to the system: they must not be read again.
-  std::size_t Released = 0;
-
-  InputBytes() = default;
-  InputBytes(const InputBytes&) = delete;
-  InputBytes& operator=(const InputBytes&) = delete;
-  ~InputBytes();
-};
-
-// The outcome of reading a file: the step that failed ("open" or "read"), null when none did,
-// and the system's error.
-struct ReadFileOutcome {
-  const char* step = nullptr;
-  SystemError error;
-};
-
-// Reads the whole file at path (UTF-8) into data, which must be empty. The buffer asks for
-// huge pages where the system has them. On a failure part-way, data keeps what was read.
-ReadFileOutcome readWholeFile(const char* path, InputBytes& data);
-
-// Gives back to the system the whole pages within the first parsed bytes of data, which will
-// not be looked at again; the rest of data stays as it was.
-void releaseParsedInput(InputBytes& data, std::size_t parsed);
-
-// Prepares the heap for records about as large as size in all, where the system gains from it.
-void reserveRecordHeap(std::size_t size);
-
 // The processors this process may run on: those of its affinity mask (taskset, a
 // container's CPU set), at least 1.
 unsigned usableProcessors();
-
-// Called on a thread that reads a piece of the document, with a block it has lately
-// allocated: marks the heap that holds it for huge pages where the system gains from it.
-void adviseThreadHeap(const void* block);
 
 // An open file of the system's: a descriptor or a handle. -1 when none is open.
 struct SystemFile {
@@ -71,6 +34,17 @@ SystemError writeFile(SystemFile file, std::string_view bytes);
 
 // Closes file. It is closed even when this fails, so it is never retried.
 SystemError closeFile(SystemFile& file);
+
+// Opens path (UTF-8) to be read in chunks, from its start, into buffers of the caller's: a
+// descriptor or handle, never a mapping, so a file that shrinks or grows while it is read is
+// read as far as the reads go. size gets the size the system tells now (0 when it tells none,
+// as for a pipe): a hint for progress and settings, not a promise. A folder is refused.
+SystemError openInput(const char* path, SystemFile& file, std::uint64_t& size);
+
+// Reads the next bytes of the input into buffer, at most capacity of them; got is how many,
+// 0 only at the end of the input (a pipe whose writer closed it included). closeFile closes
+// the input.
+SystemError readInput(SystemFile file, char* buffer, std::size_t capacity, std::size_t& got);
 
 // What an error means, as far as a message tells it apart: a file that does not exist, access
 // refused (permissions, a read-only file or medium), a file another program holds open without

@@ -19,9 +19,6 @@ namespace {
 
 // ReadFile and WriteFile take a DWORD count: the file moves in pieces of at most 1 GiB.
 constexpr DWORD mostPerCall = DWORD{1} << 30;
-// VirtualAlloc hands out ranges in units of 64 KiB.
-constexpr std::size_t granularity = std::size_t{64} << 10;
-
 SystemError lastError() { return {static_cast<int>(GetLastError())}; }
 
 // path, UTF-8, as the UTF-16 the system's calls take; false when it is not valid UTF-8.
@@ -50,89 +47,38 @@ std::string narrow(const wchar_t* text, std::size_t length) {
 
 HANDLE handleOf(SystemFile file) { return reinterpret_cast<HANDLE>(file.Handle); }
 
-// Gives data room for capacity bytes, keeping what it holds, in memory straight from
-// VirtualAlloc: its pages can be decommitted one range at a time once parsed.
-bool reserve(InputBytes& data, std::size_t capacity) {
-  capacity = (capacity + granularity - 1) / granularity * granularity;
-  char* bytes =
-      static_cast<char*>(VirtualAlloc(nullptr, capacity, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-  if (!bytes)
-    return false;
-  if (data.Size > 0)
-    std::memcpy(bytes, data.Bytes, data.Size);
-  if (data.Bytes)
-    VirtualFree(data.Bytes, 0, MEM_RELEASE);
-  data.Bytes = bytes;
-  data.Capacity = capacity;
-  return true;
-}
-
 } // namespace
 
-InputBytes::~InputBytes() {
-  if (Bytes)
-    VirtualFree(Bytes, 0, MEM_RELEASE);
-}
-
-// Large pages (MEM_LARGE_PAGES) need the "Lock pages in memory" privilege, which accounts
-// rarely hold, and cannot be decommitted piecemeal: the buffer is on ordinary pages.
-ReadFileOutcome readWholeFile(const char* path, InputBytes& data) {
+SystemError openInput(const char* path, SystemFile& file, std::uint64_t& size) {
   std::wstring wide;
   if (!widen(path, wide))
-    return {"open", {ERROR_NO_UNICODE_TRANSLATION}};
-  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return {"open", lastError()};
-  ReadFileOutcome outcome;
-  // One byte more than a disk file's size, so that the read that finds the end needs no
-  // growth; a file that grows meanwhile, or a pipe, doubles the buffer as needed.
-  std::size_t want = std::size_t{1} << 20;
-  LARGE_INTEGER size{};
-  if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size))
-    want = static_cast<std::size_t>(size.QuadPart) + 1;
-  for (;;) {
-    if (data.Size == data.Capacity && !reserve(data, want)) {
-      outcome = {"read", {ERROR_NOT_ENOUGH_MEMORY}};
-      break;
-    }
-    const DWORD ask =
-        static_cast<DWORD>(std::min<std::size_t>(data.Capacity - data.Size, mostPerCall));
-    DWORD got = 0;
-    if (!ReadFile(file, data.Bytes + data.Size, ask, &got, nullptr)) {
-      const DWORD error = GetLastError();
-      // The writing end of a pipe was closed: the end of the input.
-      if (error == ERROR_BROKEN_PIPE)
-        break;
-      outcome = {"read", {static_cast<int>(error)}};
-      break;
-    }
-    if (got == 0)
-      break;
-    data.Size += got;
-    if (data.Size == data.Capacity)
-      want = data.Capacity * 2;
-  }
-  CloseHandle(file);
-  return outcome;
+    return {ERROR_NO_UNICODE_TRANSLATION};
+  // Others may write, truncate or delete the file meanwhile: it is read as far as reads go.
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return lastError();
+  LARGE_INTEGER bytes{};
+  size = GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &bytes)
+             ? static_cast<std::uint64_t>(bytes.QuadPart)
+             : 0;
+  file.Handle = reinterpret_cast<std::intptr_t>(handle);
+  return {};
 }
 
-void releaseParsedInput(InputBytes& data, std::size_t parsed) {
-  // A decommitted page faults when touched, where Linux would read zeros: a 64 KiB margin
-  // behind the parser keeps a look back at the bytes before it safe.
-  parsed = std::min(parsed, data.Size);
-  if (parsed < 2 * granularity)
-    return;
-  const std::size_t end = (parsed - granularity) / granularity * granularity;
-  if (end > data.Released) {
-    VirtualFree(data.Bytes + data.Released, end - data.Released, MEM_DECOMMIT);
-    data.Released = end;
+SystemError readInput(SystemFile file, char* buffer, std::size_t capacity, std::size_t& got) {
+  got = 0;
+  DWORD read = 0;
+  if (!ReadFile(handleOf(file), buffer,
+                static_cast<DWORD>(std::min<std::size_t>(capacity, mostPerCall)), &read, nullptr)) {
+    const DWORD error = GetLastError();
+    // The writing end of a pipe was closed: the end of the input.
+    return {error == ERROR_BROKEN_PIPE ? 0 : static_cast<int>(error)};
   }
+  got = read;
+  return {};
 }
-
-// The Windows heap commits as it grows and needs no preparing.
-void reserveRecordHeap(std::size_t) {}
 
 unsigned usableProcessors() {
   DWORD_PTR process = 0, system = 0;
@@ -146,8 +92,6 @@ unsigned usableProcessors() {
   const DWORD all = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
   return all > 0 ? static_cast<unsigned>(all) : 1;
 }
-
-void adviseThreadHeap(const void*) {}
 
 SystemError createFile(const char* path, SystemFile& file) {
   std::wstring wide;

@@ -9,8 +9,10 @@
 #include <string_view>
 
 struct EntryLines {
-  // The document from the root on, in which the offsets below count.
+  // The document from the root on, in which the offsets below count; or a part of it, from
+  // offset base on, when it is read in parts (moveEntryLines).
   std::string_view doc;
+  size_t base = 0;
   // An entry is open; its line ends before counted are ends.
   bool open = false;
   size_t counted = 0;
@@ -23,6 +25,10 @@ void beginEntryLines(EntryLines& lines, size_t at);
 // Counts the line ends of the open entry, if any, before offset upTo of the document: the
 // input there may be about to be given back.
 void countEntryLines(EntryLines& lines, size_t upTo);
+
+// The reading goes on in doc, the document's part from offset base on, which follows the part
+// before: the open entry's line ends in that part are counted first.
+void moveEntryLines(EntryLines& lines, std::string_view doc, size_t base);
 
 // The line of the open entry's start tag, given the line of its end tag at offset at.
 std::uint64_t entryStartLine(EntryLines& lines, size_t at, std::uint64_t endLine);

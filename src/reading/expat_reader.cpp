@@ -56,11 +56,12 @@ const XML_Memory_Handling_Suite parserMemory{allocate, reallocate, release};
 // expat scans a token left unfinished again from its start with each call, so while one is
 // pending the next slice is made as long as it: a huge token then costs linear time, not
 // quadratic.
-XML_Status feed(XML_Parser parser, std::string_view text, bool final,
+// sizes.expatSlice is the slice; sizes.expatMost bounds expat's buffer, which holds the
+// pending token and the next slice: no call's length may reach an int's limit.
+XML_Status feed(XML_Parser parser, std::string_view text, bool final, const ChunkSizes& sizes,
                 const std::function<bool(size_t)>& parsed) {
-  constexpr size_t slice = size_t{1} << 20;
-  // expat's buffer, holding the pending token and the next slice, cannot grow past 1 GiB.
-  constexpr size_t most = size_t{1} << 30;
+  const size_t slice = std::max<size_t>(sizes.expatSlice, 1);
+  const size_t most = std::max(sizes.expatMost, 2 * slice);
   const std::string_view all = text;
   const XML_Index first = XML_GetCurrentByteIndex(parser);
   const size_t before = first < 0 ? 0 : static_cast<size_t>(first);
@@ -142,8 +143,9 @@ Position where(XML_Parser parser) {
 }
 
 // How the parser's reading of the stretch ended.
+// rest is the document's bytes from restFrom bytes into the parser's text on.
 ReadOutcome howItEnded(XML_Parser parser, Events& e, XML_Status status, std::string_view lead,
-                       std::string_view rest, bool final) {
+                       std::string_view rest, size_t restFrom, bool final) {
   if (!e.failure.ok())
     return std::move(e.failure);
   if (e.stopped)
@@ -157,9 +159,8 @@ ReadOutcome howItEnded(XML_Parser parser, Events& e, XML_Status status, std::str
     const XML_Index index = XML_GetCurrentByteIndex(parser);
     ReadOutcome outcome =
         failedAt(XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1, {});
-    const size_t at = index < static_cast<XML_Index>(lead.size())
-                          ? rest.size()
-                          : static_cast<size_t>(index) - lead.size();
+    const XML_Index from = static_cast<XML_Index>(lead.size() + restFrom);
+    const size_t at = index < from ? rest.size() : static_cast<size_t>(index - from);
     static const std::vector<std::string> none;
     outcome.message = describe(code, rest, at, innermost(e.open), e.declared ? *e.declared : none);
     outcome.cause = likelyCause(code, rest, at);
@@ -181,7 +182,7 @@ ReadOutcome howItEnded(XML_Parser parser, Events& e, XML_Status status, std::str
 } // namespace
 
 ReadOutcome readWithExpat(Events& e, std::string_view lead, std::string_view text,
-                          std::string_view rest, bool final,
+                          std::string_view rest, bool final, const ChunkSizes& sizes,
                           const std::function<bool(size_t)>& parsed) {
   const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
       XML_ParserCreate_MM("UTF-8", &parserMemory, nullptr), XML_ParserFree);
@@ -196,8 +197,65 @@ ReadOutcome readWithExpat(Events& e, std::string_view lead, std::string_view tex
   if (!lead.empty())
     status = XML_Parse(parser.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
   if (status == XML_STATUS_OK)
-    status = feed(parser.get(), text, final, parsed);
-  ReadOutcome outcome = howItEnded(parser.get(), e, status, lead, rest, final);
+    status = feed(parser.get(), text, final, sizes, parsed);
+  ReadOutcome outcome = howItEnded(parser.get(), e, status, lead, rest, 0, final);
   e.where = nullptr;
   return outcome;
+}
+
+struct ExpatSession {
+  std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser{nullptr, XML_ParserFree};
+  Handlers handlers;
+  std::string_view lead;
+  ChunkSizes sizes;
+  size_t fed = 0; // bytes of text fed so far
+  XML_Status status = XML_STATUS_OK;
+};
+
+void ExpatSessionEnd::operator()(ExpatSession* session) const {
+  session->handlers.e.where = nullptr;
+  delete session;
+}
+
+ExpatReading startExpat(Events& e, std::string_view lead, const ChunkSizes& sizes) {
+  ExpatReading session(
+      new ExpatSession{{XML_ParserCreate_MM("UTF-8", &parserMemory, nullptr), XML_ParserFree},
+                       {e, nullptr, {}},
+                       lead,
+                       sizes});
+  XML_Parser parser = session->parser.get();
+  if (!parser)
+    return nullptr;
+  session->handlers.parser = parser;
+  XML_SetUserData(parser, &session->handlers);
+  XML_SetElementHandler(parser, onStart, onEnd);
+  XML_SetCharacterDataHandler(parser, onText);
+  e.where = [parser] { return where(parser); };
+  if (!lead.empty())
+    session->status = XML_Parse(parser, lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+  return session;
+}
+
+size_t expatPending(const ExpatSession& session) {
+  const XML_Index index = XML_GetCurrentByteIndex(session.parser.get());
+  const XML_Index past = index - static_cast<XML_Index>(session.lead.size());
+  return past < 0 ? session.fed : session.fed - std::min(session.fed, static_cast<size_t>(past));
+}
+
+ReadOutcome feedExpat(ExpatSession& session, std::string_view text, std::string_view before,
+                      bool final, const std::function<bool(size_t)>& parsed) {
+  XML_Parser parser = session.parser.get();
+  Events& e = session.handlers.e;
+  const size_t fed = session.fed;
+  if (session.status == XML_STATUS_OK)
+    session.status = feed(parser, text, final, session.sizes, parsed);
+  session.fed += text.size();
+  if (session.status == XML_STATUS_ERROR && before.size() <= fed &&
+      XML_GetCurrentByteIndex(parser) < static_cast<XML_Index>(session.lead.size() + fed)) {
+    // The fault began in the part before: the message reads on from there.
+    std::string joined(before);
+    joined += text;
+    return howItEnded(parser, e, session.status, session.lead, joined, fed - before.size(), final);
+  }
+  return howItEnded(parser, e, session.status, session.lead, text, fed, final);
 }

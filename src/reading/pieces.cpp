@@ -1,16 +1,18 @@
 #include "reading/pieces.hpp"
 
+#include "reading/entry_tags.hpp"
 #include "reading/events.hpp"
+#include "reading/expat_reader.hpp"
 #include "reading/stretch.hpp"
 #include "text/utf8.hpp"
-#include "text/xml_chars.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <deque>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -19,194 +21,274 @@
 
 namespace {
 
-bool endsName(char c) { return isXmlSpace(c) || c == '>' || c == '/'; }
-
-// The offset of the next "<termEntry" or "<prefix:termEntry" start tag at or after from, and
-// after last; npos when there is none. Only its look is checked: the parsers judge the rest.
-size_t nextEntryTag(std::string_view doc, size_t from, size_t last) {
-  constexpr std::string_view name = "termEntry";
-  constexpr size_t longestPrefix = 256;
-  for (size_t t = doc.find(name, from); t != std::string_view::npos;
-       t = doc.find(name, t + name.size())) {
-    if (t == 0 || t + name.size() >= doc.size() || !endsName(doc[t + name.size()]))
-      continue;
-    size_t open = t - 1;
-    if (doc[open] == ':') {
-      while (open > 0 && t - open < longestPrefix && doc[open] != '<' && !endsName(doc[open]))
-        --open;
-    }
-    if (doc[open] == '<' && open > last)
-      return open;
-  }
-  return std::string_view::npos;
-}
-
-// Where pieces may begin: first (an entry the reading has found in <body>), then the first
-// entry tag after each further pieceSize bytes.
-std::vector<size_t> splitPoints(std::string_view doc, size_t first, size_t pieceSize) {
-  std::vector<size_t> points{first};
-  for (;;) {
-    const size_t last = points.back();
-    const size_t from = last + std::max<size_t>(pieceSize, 1);
-    if (from >= doc.size())
-      return points;
-    const size_t next = nextEntryTag(doc, from, last);
-    if (next == std::string_view::npos)
-      return points;
-    points.push_back(next);
-  }
-}
-
-// One piece: a parser that begins at a split point, with the elements open there given to it
-// first, and reads on to the next split point it can vouch for (or to a failure, or to the
-// root's end tag).
+// One piece: the document's bytes from a split point up to just past the start tag at the
+// next split point (or to the document's end), read by a parser of its own that is first
+// given the start tags of the elements open at every split point. Its parser reads to that
+// next point and vouches for it, or, where it cannot (the tag stands in a comment, in CDATA,
+// in a deeper element), runs off its bytes: the piece is then read again with those of the
+// pieces after it.
 struct Piece {
+  std::string bytes;
+  std::uint64_t point = 0; // offset in the document (from the root's '<') of bytes[0]
+  // The next split point, once found; bytes then end just past its tag's '>', or a token's
+  // length after it.
+  bool hasNext = false;
+  std::uint64_t next = 0;
+  bool complete = false; // bytes hold all the piece's reading may look at
+  bool last = false;     // bytes run to the document's end
+
+  // The reading, its split points counted from bytes[0]: 0, then the points it watches.
+  std::vector<size_t> points;
   Martif martif;
   SplitWatch watch;
   ReadOutcome outcome;
   bool headerRead = false;
-  EntryFacts facts; // lines counted from the piece's first
-  // No parser vouches for the piece's beginning: what it reads is not wanted.
+  bool ranOff = false; // came to the end of bytes, or past its last point, vouching for none
+  EntryFacts facts;    // lines counted from the piece's first
   std::atomic<bool> cancelled{false};
   // Guarded by the pieces' mutex.
   bool started = false;
   bool done = false;
-  // On the chain that the join takes: the first piece, and each piece a wanted one vouched for.
-  bool wanted = false;
-  size_t parsedTo = 0; // the offset in the document its parser is past
 };
 
-struct Pieces {
-  std::string_view doc;
-  const std::vector<size_t>* points = nullptr;
+// What every piece's reading shares.
+struct Common {
   const OpenElements* context = nullptr; // the elements open at every split point
   std::string lead;                      // their start tags
-  // The entities that the document type declaration declares.
   const std::vector<std::string>* declared = nullptr;
-  std::vector<std::unique_ptr<Piece>> all;
-  // Pieces a thread may begin beyond the furthest point the wanted pieces have come to: the
-  // pieces read ahead, whose trees may go unused, stay few.
-  size_t ahead = 1;
-  EntryFacts* facts = nullptr; // of the pieces joined
-  std::mutex mutex;
-  std::condition_variable changed;
-  // Guarded by mutex.
-  size_t next = 0;     // the piece the next free thread takes
-  size_t frontier = 0; // the furthest point the wanted pieces have reached or gone past
-  bool stop = false;
-  std::uint64_t changes = 0; // counts the changes told to the waiting threads
 };
 
-// Tells the waiting threads that something changed; the pieces' mutex is held.
-void notify(Pieces& pieces) {
-  ++pieces.changes;
-  pieces.changed.notify_all();
-}
-
-// The wanted piece i has come to point k (reached or gone past): the pieces that begin after
-// piece i and up to point k exclusive begin where no parser vouches for them, and from, to
-// and including k when it was gone past. The pieces' mutex is held.
-void advance(Pieces& pieces, size_t i, size_t k, bool pastK) {
-  for (size_t j = i + 1; j < k + (pastK ? 1 : 0) && j < pieces.all.size(); ++j)
-    pieces.all[j]->cancelled.store(true);
-  pieces.frontier = std::max(pieces.frontier, k);
-  notify(pieces);
-}
-
-// Piece i's parser went past point k without stopping there. A wanted piece reads on; any
-// other waits until it is wanted or cancelled, so that a piece no parser may vouch for never
-// reads far. False when the parser is to stop.
-bool wentPast(Pieces& pieces, size_t i, size_t k) {
-  std::unique_lock<std::mutex> lock(pieces.mutex);
-  Piece& piece = *pieces.all[i];
-  pieces.changed.wait(lock, [&] { return piece.wanted || piece.cancelled.load() || pieces.stop; });
-  if (!piece.wanted || pieces.stop)
-    return false;
-  advance(pieces, i, k, true);
-  return true;
-}
-
-// After each slice: where piece i's parser is, and whether it is to read on.
-bool readTo(Pieces& pieces, size_t i, size_t offset) {
-  Piece& piece = *pieces.all[i];
-  if (!passPoints(piece.watch, static_cast<std::int64_t>(offset)))
-    return false;
-  const std::lock_guard<std::mutex> lock(pieces.mutex);
-  piece.parsedTo = offset;
-  if (piece.wanted)
-    notify(pieces); // the join may give back the input behind it
-  return !piece.cancelled.load(std::memory_order_relaxed);
-}
-
-void readPiece(Pieces& pieces, size_t i, const ReadSettings& settings) {
-  Piece& piece = *pieces.all[i];
-  const size_t begin = (*pieces.points)[i];
-  piece.watch.points = pieces.points;
-  piece.watch.next = i + 1;
-  piece.watch.base =
-      static_cast<std::int64_t>(begin) - static_cast<std::int64_t>(pieces.lead.size());
-  piece.watch.context = pieces.context;
+void readPiece(const Common& common, Piece& piece, const ReadSettings& settings) {
+  piece.watch = SplitWatch{};
+  piece.watch.points = &piece.points;
+  piece.watch.next = 1;
+  piece.watch.base = -static_cast<std::int64_t>(common.lead.size());
+  piece.watch.context = common.context;
   piece.watch.cancelled = &piece.cancelled;
-  piece.watch.passed = [&pieces, i](size_t k) { return wentPast(pieces, i, k); };
+  // Points before the last are read past, as one pass would; past the last, the piece's bytes
+  // may not hold what comes next.
+  piece.watch.passed = [&piece](size_t k) {
+    if (piece.last || k + 1 < piece.points.size())
+      return true;
+    piece.ranOff = true;
+    return false;
+  };
   Events e;
   e.binding.martif = &piece.martif;
   e.watch = &piece.watch;
-  e.declared = pieces.declared;
-  e.lines.doc = pieces.doc;
-  const std::string_view text = pieces.doc.substr(begin);
+  e.declared = common.declared;
+  e.lines.doc = piece.bytes;
+  const std::string_view text = piece.bytes;
   const std::vector<TermEntry>& entries = piece.martif.MartifText.MartifBody.TermEntries;
-  try {
-    piece.outcome = readStretch(e, pieces.lead, text, text, true, settings, [&](size_t n) {
-      if (settings.allocated && !entries.empty() && !entries.back().LangSets.empty())
-        settings.allocated(entries.back().LangSets.data());
-      // The open entry's line ends are counted before its input may be given back.
-      countEntryLines(e.lines, begin + n);
-      return readTo(pieces, i, begin + n);
-    });
-  } catch (const std::bad_alloc&) {
-    // No exception may leave the piece's thread.
-    piece.outcome = outOfMemory();
-  }
+  const auto tick = [&](size_t n) {
+    if (settings.allocated && !entries.empty() && !entries.back().LangSets.empty())
+      settings.allocated(entries.back().LangSets.data());
+    countEntryLines(e.lines, n);
+    return !piece.cancelled.load(std::memory_order_relaxed);
+  };
+  // Bytes that end before the document does are read as far as they go: their end is no
+  // fault, and the piece then ran off them.
+  piece.outcome = readStretch(e, common.lead, text, text, piece.last, settings, tick);
+  if (!piece.last && piece.outcome.ok() && !piece.watch.reached && e.binding.place != Place::Done)
+    piece.ranOff = true;
   piece.headerRead = e.binding.headerRead;
   piece.facts = e.binding.facts;
 }
 
-// A thread's work: the pieces in document order, each not cancelled, while it stays within
-// reach of the wanted pieces.
-void readPieces(Pieces& pieces, const ReadSettings& settings) {
+// The pieces as the input comes in, and their reading.
+struct Pieces {
+  Pieces(ChunkStream& input, const ReadSettings& how) : stream(input), settings(how) {}
+  ChunkStream& stream;
+  const ReadSettings& settings;
+  Common common;
+  EntryTagSearch search;
+  std::uint64_t root = 0; // the root's offset in the input
+  std::uint64_t docEnd = 0;
+  std::size_t tagCap = 0; // bytes after a split point a piece holds, at most, for its tag
+  std::vector<std::uint64_t> found;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  // Guarded by mutex, but for the pieces' bytes, which only the calling thread fills before
+  // a piece is complete, and the pieces' reading, which only one thread does at a time.
+  std::deque<std::unique_ptr<Piece>> all;
+  size_t firstFilling = 0; // pieces before this are complete
+  size_t nextToRead = 0;
+  size_t frontier = 0; // the piece the join has come to
+  size_t ahead = 1;
+  size_t dropped = 0; // pieces before this hold nothing any more
+  bool stop = false;
+  // Buffers of pieces dropped, used again for the bytes of new ones.
+  std::vector<std::string> spare;
+};
+
+// Appends bytes to a piece still being filled; marks it complete once it holds its next
+// point's tag.
+void fill(Pieces& pieces, Piece& piece, std::string_view bytes) {
+  if (!piece.hasNext) {
+    piece.bytes += bytes;
+    return;
+  }
+  const size_t limit = static_cast<size_t>(piece.next - piece.point) + pieces.tagCap;
+  const size_t room = limit > piece.bytes.size() ? limit - piece.bytes.size() : 0;
+  const std::string_view part = bytes.substr(0, room);
+  const size_t close = part.find('>');
+  piece.bytes += part.substr(0, close == std::string_view::npos ? part.size() : close + 1);
+  if (close != std::string_view::npos || piece.bytes.size() >= limit)
+    piece.complete = true;
+}
+
+// The piece has its next point at next: its bytes end past that point's tag.
+void endAt(Pieces& pieces, Piece& piece, std::uint64_t next) {
+  piece.hasNext = true;
+  piece.next = next;
+  const size_t from = static_cast<size_t>(next - piece.point);
+  std::string tail = piece.bytes.substr(from);
+  piece.bytes.resize(from);
+  fill(pieces, piece, tail);
+}
+
+// A buffer for a new piece's bytes: one used before, or one with room for a piece.
+std::string takeSpare(Pieces& pieces) {
+  if (pieces.spare.empty()) {
+    std::string bytes;
+    bytes.reserve(pieces.settings.pieceSize + pieces.settings.chunks.chunk + pieces.tagCap);
+    return bytes;
+  }
+  std::string bytes = std::move(pieces.spare.back());
+  pieces.spare.pop_back();
+  return bytes;
+}
+
+// Takes back the buffer of a piece that is dropped, overwritten when the chunks' buffers are.
+void giveSpare(Pieces& pieces, std::string& bytes) {
+  if (pieces.settings.chunks.scribble)
+    std::fill(bytes.begin(), bytes.end(), '<');
+  bytes.clear();
+  // A few are kept; one that grew far past a piece goes back to the system.
+  if (pieces.spare.size() < 2 * pieces.ahead + 4 &&
+      bytes.capacity() <=
+          2 * (pieces.settings.pieceSize + pieces.settings.chunks.chunk) + pieces.tagCap)
+    pieces.spare.push_back(std::move(bytes));
+  bytes = std::string();
+}
+
+// Takes in the document's next bytes: every piece being filled gets them, and the split points
+// among them begin new pieces. The last piece takes the bytes only up to each point in them,
+// and the piece begun there the bytes from it: they are copied once, not again out of the
+// piece before. The pieces' mutex is held.
+void takeIn(Pieces& pieces, std::string_view bytes) {
+  for (size_t i = pieces.firstFilling; i + 1 < pieces.all.size(); ++i)
+    if (!pieces.all[i]->complete)
+      fill(pieces, *pieces.all[i], bytes);
+  pieces.found.clear();
+  searchEntryTags(pieces.search, bytes, pieces.found);
+  const std::uint64_t bytesAt = pieces.docEnd;
+  pieces.docEnd += bytes.size();
+  size_t taken = 0; // bytes the last piece holds
+  for (const std::uint64_t point : pieces.found) {
+    Piece& before = *pieces.all.back();
+    auto piece = std::make_unique<Piece>();
+    piece->point = point;
+    piece->bytes = takeSpare(pieces);
+    if (point >= bytesAt + taken) {
+      const size_t at = static_cast<size_t>(point - bytesAt);
+      before.bytes += bytes.substr(taken, at - taken);
+      taken = at;
+      before.hasNext = true;
+      before.next = point;
+    } else {
+      // The point's tag began in bytes the piece already holds.
+      piece->bytes.append(before.bytes, static_cast<size_t>(point - before.point));
+      endAt(pieces, before, point);
+    }
+    if (!before.complete)
+      fill(pieces, before, bytes.substr(taken));
+    pieces.all.push_back(std::move(piece));
+  }
+  if (!pieces.all.back()->complete)
+    fill(pieces, *pieces.all.back(), bytes.substr(taken));
+  while (pieces.firstFilling < pieces.all.size() && pieces.all[pieces.firstFilling]->complete)
+    ++pieces.firstFilling;
+}
+
+// Reads the input's next chunk into the pieces; false at the end of the input, where every
+// piece is complete.
+bool pump(Pieces& pieces) {
+  ChunkStream& stream = pieces.stream;
+  const Pull pulled = pullChunk(stream);
+  const std::lock_guard<std::mutex> lock(pieces.mutex);
+  if (pulled == Pull::Chunk) {
+    const StreamChunk& chunk = stream.held.back();
+    takeIn(pieces, std::string_view(chunk.data(stream.pool), chunk.size));
+    releaseAll(stream);
+  } else {
+    // The pieces not complete run to the document's end.
+    for (size_t i = pieces.firstFilling; i < pieces.all.size(); ++i)
+      if (!pieces.all[i]->complete) {
+        pieces.all[i]->complete = true;
+        pieces.all[i]->last = true;
+      }
+    pieces.firstFilling = pieces.all.size();
+  }
+  pieces.changed.notify_all();
+  return pulled == Pull::Chunk;
+}
+
+// Sets the split points piece's reading watches: its own first byte, then the next point.
+void watchNext(Piece& piece) {
+  piece.points.assign(1, 0);
+  if (piece.hasNext)
+    piece.points.push_back(static_cast<size_t>(piece.next - piece.point));
+}
+
+// The next piece a reading thread may take: complete, not started, within reach of the join.
+// The pieces' mutex is held.
+Piece* nextPiece(Pieces& pieces) {
+  while (pieces.nextToRead < pieces.all.size()) {
+    Piece& piece = *pieces.all[pieces.nextToRead];
+    if (!piece.complete || pieces.nextToRead > pieces.frontier + pieces.ahead)
+      return nullptr;
+    ++pieces.nextToRead;
+    if (piece.cancelled.load()) {
+      piece.done = true;
+      continue;
+    }
+    piece.started = true;
+    return &piece;
+  }
+  return nullptr;
+}
+
+// Reads piece and tells the others; its records go at once when it is no longer wanted.
+void readAndTell(Pieces& pieces, Piece& piece) {
+  try {
+    watchNext(piece);
+    readPiece(pieces.common, piece, pieces.settings);
+  } catch (const std::bad_alloc&) {
+    piece.outcome = outOfMemory();
+  }
+  if (piece.cancelled.load())
+    piece.martif = Martif();
+  const std::lock_guard<std::mutex> lock(pieces.mutex);
+  piece.done = true;
+  pieces.changed.notify_all();
+}
+
+void readPieces(Pieces& pieces) {
   for (;;) {
-    size_t i = 0;
+    Piece* piece = nullptr;
     {
       std::unique_lock<std::mutex> lock(pieces.mutex);
-      pieces.changed.wait(lock, [&] {
-        return pieces.stop || pieces.next >= pieces.all.size() ||
-               pieces.next <= pieces.frontier + pieces.ahead ||
-               pieces.all[pieces.next]->cancelled.load();
-      });
-      if (pieces.stop || pieces.next >= pieces.all.size())
+      pieces.changed.wait(lock, [&] { return pieces.stop || (piece = nextPiece(pieces)); });
+      if (pieces.stop)
         return;
-      i = pieces.next++;
-      Piece& piece = *pieces.all[i];
-      if (piece.cancelled.load()) {
-        piece.done = true;
-        notify(pieces);
-        continue;
-      }
-      piece.started = true;
     }
-    Piece& piece = *pieces.all[i];
-    readPiece(pieces, i, settings);
-    // Unwanted already: its tree goes now, on this thread.
-    if (piece.cancelled.load())
-      piece.martif = Martif();
-    const std::lock_guard<std::mutex> lock(pieces.mutex);
-    piece.done = true;
-    notify(pieces);
+    readAndTell(pieces, *piece);
   }
 }
 
-// The reading threads, stopped and joined when it goes out of scope, whatever the join of
-// the pieces came to.
+// The reading threads, stopped and joined when it goes out of scope.
 struct Workers {
   Pieces& pieces;
   std::vector<std::thread> threads;
@@ -216,94 +298,195 @@ struct Workers {
       const std::lock_guard<std::mutex> lock(pieces.mutex);
       pieces.stop = true;
       for (const std::unique_ptr<Piece>& piece : pieces.all)
-        piece->cancelled.store(true);
-      notify(pieces);
+        if (piece)
+          piece->cancelled.store(true);
+      pieces.changed.notify_all();
     }
     for (std::thread& thread : threads)
       thread.join();
   }
 };
 
-void appendEntries(Martif& to, Martif& from) {
-  std::vector<TermEntry>& dst = to.MartifText.MartifBody.TermEntries;
-  std::vector<TermEntry>& src = from.MartifText.MartifBody.TermEntries;
-  if (dst.empty())
-    dst = std::move(src);
-  else
-    dst.insert(dst.end(), std::make_move_iterator(src.begin()), std::make_move_iterator(src.end()));
-  src = {};
+// Brings piece i to done: reads the input on while it may be needed, and reads the piece on
+// this thread when no thread of its own will.
+void await(Pieces& pieces, size_t i, bool threads) {
+  // The pieces read ahead of the join, at most, before the input waits.
+  const size_t most = pieces.ahead * 2 + 2;
+  for (;;) {
+    Piece* readHere = nullptr;
+    bool more = false;
+    {
+      std::unique_lock<std::mutex> lock(pieces.mutex);
+      Piece& piece = *pieces.all[i];
+      if (piece.done)
+        return;
+      more = !pieces.stream.ended && (!piece.complete || pieces.all.size() < i + most);
+      if (!more && !threads && piece.complete && !piece.started) {
+        pieces.nextToRead = std::max(pieces.nextToRead, i);
+        readHere = nextPiece(pieces);
+      }
+      if (!more && !readHere)
+        pieces.changed.wait(lock);
+    }
+    if (readHere)
+      readAndTell(pieces, *readHere);
+    else if (more)
+      pump(pieces);
+  }
 }
 
-// The head: from the root's start tag to the first entry in <body>, whose open elements every
-// later piece begins in. Reads no further than limit bytes.
-struct Head {
-  Martif martif;
-  FirstEntry first;
-};
+// Brings piece k to complete, reading the input on as needed.
+void awaitComplete(Pieces& pieces, size_t k) {
+  for (;;) {
+    {
+      const std::lock_guard<std::mutex> lock(pieces.mutex);
+      if (k < pieces.all.size() && pieces.all[k]->complete)
+        return;
+      if (pieces.stream.ended && k >= pieces.all.size())
+        return;
+    }
+    pump(pieces);
+  }
+}
 
-bool readHead(std::string_view doc, size_t limit, Head& head, const ReadSettings& settings) {
+// Reads on from piece i, whose parser ran off its bytes, as one pass would: one expat parser
+// is given the lead and then the bytes of piece i and of each piece after it in turn, each up
+// to the next one's split point, until it stops at a split point it vouches for, fails, or
+// comes to the root's end tag or the document's end. Each piece's bytes go as soon as the
+// parser is past them (but the last, for a message), so the reading holds a few pieces however
+// far it reads.
+void readOnward(Pieces& pieces, size_t i, Piece& into) {
+  const Common& common = pieces.common;
+  into.point = pieces.all[i]->point;
+  into.points.assign(1, 0);
+  into.watch = SplitWatch{};
+  into.watch.points = &into.points;
+  into.watch.next = 1;
+  into.watch.base = -static_cast<std::int64_t>(common.lead.size());
+  into.watch.context = common.context;
+  into.watch.cancelled = &into.cancelled;
   Events e;
-  e.binding.martif = &head.martif;
-  e.first = &head.first;
-  readStretch(e, "", doc.substr(0, limit), doc, false, settings);
-  return head.first.found;
+  e.binding.martif = &into.martif;
+  e.watch = &into.watch;
+  e.declared = common.declared;
+  const std::vector<TermEntry>& entries = into.martif.MartifText.MartifBody.TermEntries;
+  ExpatReading expat = startExpat(e, common.lead, pieces.settings.chunks);
+  if (!expat) {
+    into.outcome = outOfMemory();
+    return;
+  }
+  std::string before, gathered;
+  size_t gatheredAt = 0; // the offset (from piece i's first byte) of gathered's first byte
+  bool first = true;
+  for (size_t k = i;; ++k) {
+    awaitComplete(pieces, k);
+    Piece* piece = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(pieces.mutex);
+      piece = pieces.all[k].get();
+    }
+    // The piece's own bytes: up to the next point, or all of them when they run to the end.
+    const size_t own =
+        piece->last ? piece->bytes.size() : static_cast<size_t>(piece->next - piece->point);
+    if (piece->hasNext)
+      into.points.push_back(static_cast<size_t>(piece->next - into.point));
+    const size_t base = static_cast<size_t>(piece->point - into.point);
+    std::string_view text = std::string_view(piece->bytes).substr(0, own);
+    // While expat holds a token unfinished, it scans it again with each part: parts are
+    // gathered until they are as long as it, so that a huge token costs linear time.
+    if (!gathered.empty() || (!piece->last && expatPending(*expat) > own)) {
+      if (gathered.empty())
+        gatheredAt = base;
+      gathered += text;
+      if (!piece->last && gathered.size() < expatPending(*expat)) {
+        const std::lock_guard<std::mutex> lock(pieces.mutex);
+        piece->cancelled.store(true);
+        if (!piece->started || piece->done)
+          giveSpare(pieces, piece->bytes);
+        continue;
+      }
+      text = gathered;
+    }
+    const size_t textAt = gathered.empty() ? base : gatheredAt;
+    if (first)
+      e.lines.doc = text;
+    else
+      moveEntryLines(e.lines, text, textAt);
+    first = false;
+    const auto tick = [&](size_t n) {
+      if (pieces.settings.allocated && !entries.empty() && !entries.back().LangSets.empty())
+        pieces.settings.allocated(entries.back().LangSets.data());
+      countEntryLines(e.lines, textAt + n);
+      return true;
+    };
+    into.outcome = feedExpat(*expat, text, before, piece->last, tick);
+    if (!into.outcome.ok() || e.stopped || piece->last) {
+      if (!into.outcome.ok())
+        dropOpenEntry(e);
+      break;
+    }
+    // The part goes: the line ends counted in it are kept, and nothing looks at it again.
+    countEntryLines(e.lines, textAt + text.size());
+    e.lines.doc = {};
+    e.lines.base = textAt + text.size();
+    // A message about a fault reads on from it a tag or a few characters: the part before
+    // is kept up to its last MiB.
+    before.assign(text.substr(text.size() - std::min<size_t>(text.size(), size_t{1} << 20)));
+    gathered.clear();
+    // The pieces the parser is past hold nothing it needs.
+    const std::lock_guard<std::mutex> lock(pieces.mutex);
+    piece->cancelled.store(true);
+    if (!piece->started || piece->done)
+      giveSpare(pieces, piece->bytes);
+  }
+  expat.reset();
+  into.headerRead = e.binding.headerRead;
+  into.facts = e.binding.facts;
 }
 
-// The offset before which no parser still reading may look: where the wanted piece i has
-// come to, or the beginning of any other piece still being read, whichever is first. The
-// pieces' mutex is held.
-size_t unusedBefore(const Pieces& pieces, size_t i) {
-  const Piece& wanted = *pieces.all[i];
-  size_t unused = (*pieces.points)[i];
-  if (wanted.started && !wanted.done)
-    unused = std::max(unused, wanted.parsedTo);
-  for (size_t k = 0; k < pieces.all.size(); ++k)
-    if (k != i && pieces.all[k]->started && !pieces.all[k]->done)
-      unused = std::min(unused, (*pieces.points)[k]);
-  return unused;
-}
-
-// Moves out the trees of the pieces finished and found unwanted since, for the caller to drop
-// outside the lock. The pieces' mutex is held.
-void takeUnwanted(Pieces& pieces, std::vector<Martif>& unwanted) {
-  for (const std::unique_ptr<Piece>& piece : pieces.all)
-    if (piece->done && piece->cancelled.load() &&
-        !piece->martif.MartifText.MartifBody.TermEntries.empty())
-      unwanted.push_back(std::move(piece->martif));
+// Drops the bytes and records of the pieces before i, which the join is past, but of those
+// a thread still reads (cancelled).
+void dropBehind(Pieces& pieces, size_t i) {
+  const std::lock_guard<std::mutex> lock(pieces.mutex);
+  bool reading = false;
+  for (size_t k = pieces.dropped; k < i && k < pieces.all.size(); ++k) {
+    Piece& piece = *pieces.all[k];
+    if (piece.started && !piece.done) {
+      reading = true;
+      continue;
+    }
+    giveSpare(pieces, piece.bytes);
+    piece.martif = Martif();
+    if (!reading)
+      pieces.dropped = k + 1;
+  }
 }
 
 // Takes the pieces in document order, from the first, each from where the one before it
-// vouched for it, into martif; start is the position of the first piece's first byte. Gives
-// back the input behind the reading through unused as it goes.
-ReadOutcome joinPieces(Pieces& pieces, Position start, Martif& martif,
-                       const std::function<void(size_t)>& unused) {
-  const std::uint64_t leadCharacters = characters(pieces.lead);
+// vouched for it; start is the position of the first piece's first byte.
+ReadOutcome joinPieces(Pieces& pieces, Position start, Martif& martif, const EntrySink& sink,
+                       bool threads, EntryFacts* facts) {
+  const std::uint64_t leadCharacters = characters(pieces.common.lead);
   Position at = start;
-  std::uint64_t seen = 0;
-  std::vector<Martif> unwanted;
   for (size_t i = 0;;) {
-    Piece& piece = *pieces.all[i];
-    size_t before = 0;
-    bool done = false;
-    {
-      std::unique_lock<std::mutex> lock(pieces.mutex);
-      pieces.changed.wait(lock, [&] { return piece.done || pieces.changes != seen; });
-      seen = pieces.changes;
-      takeUnwanted(pieces, unwanted);
-      before = unusedBefore(pieces, i);
-      done = piece.done;
+    await(pieces, i, threads);
+    Piece* piece = pieces.all[i].get();
+    std::unique_ptr<Piece> onward;
+    if (piece->ranOff) {
+      onward = std::make_unique<Piece>();
+      readOnward(pieces, i, *onward);
+      piece = onward.get();
     }
-    unwanted.clear();
-    unused(before);
-    if (!done)
-      continue;
-    appendEntries(martif, piece.martif);
-    if (pieces.facts)
-      addFacts(*pieces.facts, piece.facts, at.line);
-    if (piece.headerRead)
-      martif.MartifHeader = std::move(piece.martif.MartifHeader);
-    if (!piece.outcome.ok()) {
-      ReadOutcome outcome = std::move(piece.outcome);
+    std::vector<TermEntry>& entries = piece->martif.MartifText.MartifBody.TermEntries;
+    if (!entries.empty())
+      sink.take(sink.context, entries);
+    entries.clear();
+    if (facts)
+      addFacts(*facts, piece->facts, at.line);
+    if (piece->headerRead)
+      martif.MartifHeader = std::move(piece->martif.MartifHeader);
+    if (!piece->outcome.ok()) {
+      ReadOutcome outcome = std::move(piece->outcome);
       if (outcome.ended != Ended::outOfMemory) {
         const Position failedAt = shiftedBy({outcome.line, outcome.column}, at, leadCharacters);
         outcome.line = failedAt.line;
@@ -311,68 +494,176 @@ ReadOutcome joinPieces(Pieces& pieces, Position start, Martif& martif,
       }
       return outcome;
     }
-    if (!piece.watch.reached)
+    if (!piece->watch.reached)
       return {}; // the root's end tag
-    const size_t j = piece.watch.reachedAt;
-    at = shiftedBy(piece.watch.where, at, leadCharacters);
+    const size_t j = i + piece->watch.reachedAt;
+    at = shiftedBy(piece->watch.where, at, leadCharacters);
     {
       const std::lock_guard<std::mutex> lock(pieces.mutex);
-      pieces.all[j]->wanted = true;
-      advance(pieces, i, j, false);
+      for (size_t k = i + 1; k < j; ++k)
+        pieces.all[k]->cancelled.store(true);
+      pieces.frontier = j;
+      pieces.changed.notify_all();
     }
     i = j;
+    dropBehind(pieces, i);
   }
+}
+
+// The head: from the root's start tag to the first entry in <body>, whose open elements every
+// later piece begins in.
+struct Head {
+  Martif martif;
+  FirstEntry first;
+  ReadOutcome outcome;
+  bool rootRead = false;
+  bool rootEnded = false; // the root's end tag came before any entry in <body>
+};
+
+void readHead(std::string_view doc, const std::vector<std::string>& declared, Head& head,
+              const ReadSettings& settings) {
+  Events e;
+  e.binding.martif = &head.martif;
+  e.declared = &declared;
+  e.first = &head.first;
+  head.outcome = readStretch(e, "", doc, doc, false, settings);
+  head.rootRead = e.binding.rootRead;
+  head.rootEnded = e.binding.place == Place::Done;
+}
+
+// The start tags of the elements open around the first entry, as the head read them.
+std::string leadOf(const OpenElements& open) {
+  std::string lead;
+  for (size_t end = 0, begin = 0; end < open.ends.size(); begin = open.ends[end++]) {
+    lead += '<';
+    lead.append(open.names, begin, open.ends[end] - begin);
+    lead += '>';
+  }
+  return lead;
+}
+
+// Reads the stream's next chunk onto the end of doc; false at the end of the input.
+bool gather(ChunkStream& stream, std::string& doc) {
+  if (pullChunk(stream) != Pull::Chunk)
+    return false;
+  doc.append(stream.held.back().data(stream.pool), stream.held.back().size);
+  releaseAll(stream);
+  return true;
+}
+
+// Reads the document in doc, the whole of it from the root's '<', with one parser.
+ReadOutcome readInOnePass(std::string_view doc, Position start,
+                          const std::vector<std::string>& declared, bool anyRoot, Martif& martif,
+                          const EntrySink& sink, const ReadSettings& settings) {
+  Events e;
+  e.binding.martif = &martif;
+  e.binding.anyRoot = anyRoot;
+  e.declared = &declared;
+  e.lines.doc = doc;
+  ReadOutcome outcome = readStretch(e, "", doc, doc, true, settings, [&](size_t n) {
+    countEntryLines(e.lines, n);
+    return true;
+  });
+  if (!outcome.ok() && outcome.ended != Ended::outOfMemory) {
+    const Position at = shiftedBy({outcome.line, outcome.column}, start);
+    outcome.line = at.line;
+    outcome.column = at.column;
+  }
+  outcome.rootRead = e.binding.rootRead;
+  if (settings.facts)
+    addFacts(*settings.facts, e.binding.facts, start.line);
+  std::vector<TermEntry>& entries = martif.MartifText.MartifBody.TermEntries;
+  if (!entries.empty()) {
+    std::vector<TermEntry> taken = std::move(entries);
+    entries.clear();
+    sink.take(sink.context, taken);
+  }
+  return outcome;
+}
+
+ReadOutcome readInPieces(ChunkStream& stream, std::string& doc, Position rootAt,
+                         const std::vector<std::string>& declared, Head& head, Martif& martif,
+                         const EntrySink& sink, const ReadSettings& settings) {
+  Pieces pieces(stream, settings);
+  pieces.common.context = &head.first.open;
+  pieces.common.lead = leadOf(head.first.open);
+  pieces.common.declared = &declared;
+  pieces.tagCap = std::max<size_t>(settings.chunks.carry, 64);
+  pieces.ahead = std::max(settings.threads, 1u);
+  const std::uint64_t first = head.first.offset;
+  pieces.search = startEntryTagSearch(first, settings.pieceSize, first);
+  pieces.docEnd = first;
+  auto piece = std::make_unique<Piece>();
+  piece->point = first;
+  piece->bytes = takeSpare(pieces);
+  pieces.all.push_back(std::move(piece));
+  takeIn(pieces, std::string_view(doc).substr(static_cast<size_t>(first)));
+  doc = std::string();
+  if (stream.ended) {
+    for (const std::unique_ptr<Piece>& p : pieces.all)
+      if (!p->complete)
+        p->complete = p->last = true;
+    pieces.firstFilling = pieces.all.size();
+  }
+
+  Workers workers{pieces, {}};
+  if (settings.threads > 1) {
+    try {
+      for (unsigned t = 0; t < settings.threads; ++t)
+        workers.threads.emplace_back(readPieces, std::ref(pieces));
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for: those that started do the work, or this one.
+    }
+  }
+  martif = std::move(head.martif);
+  ReadOutcome outcome = joinPieces(pieces, shiftedBy(head.first.where, rootAt), martif, sink,
+                                   !workers.threads.empty(), settings.facts);
+  outcome.rootRead = true;
+  return outcome;
+}
+
+ReadOutcome readAll(ChunkStream& stream, std::string& doc, Position rootAt,
+                    const std::vector<std::string>& declared, bool anyRoot, Martif& martif,
+                    const EntrySink& sink, const ReadSettings& settings) {
+  // A document smaller than two pieces is read in one pass; so is one read with anyRoot.
+  const size_t enough = std::max<size_t>(2 * settings.pieceSize, 1);
+  while ((anyRoot || doc.size() < enough) && gather(stream, doc))
+    ;
+  for (size_t tryAt = doc.size(); !stream.ended;) {
+    Head head;
+    readHead(doc, declared, head, settings);
+    if (head.first.found)
+      return readInPieces(stream, doc, rootAt, declared, head, martif, sink, settings);
+    if (head.rootEnded)
+      break;
+    // A fault before the first entry: the reading would fail there in one pass too.
+    if (!head.outcome.ok() && head.outcome.ended != Ended::cancelled) {
+      ReadOutcome outcome = std::move(head.outcome);
+      if (outcome.ended != Ended::outOfMemory) {
+        const Position at = shiftedBy({outcome.line, outcome.column}, rootAt);
+        outcome.line = at.line;
+        outcome.column = at.column;
+      }
+      outcome.rootRead = head.rootRead;
+      martif = std::move(head.martif);
+      return outcome;
+    }
+    // No entry in <body> yet: a longer head, read again.
+    tryAt *= 2;
+    while (doc.size() < tryAt && gather(stream, doc))
+      ;
+  }
+  return readInOnePass(doc, rootAt, declared, anyRoot, martif, sink, settings);
 }
 
 } // namespace
 
-bool readInPieces(std::string_view data, size_t root, const std::vector<std::string>& declared,
-                  Martif& martif, const ReadSettings& settings, ReadOutcome& outcome) {
-  const std::string_view doc = data.substr(root);
-  if (settings.threads < 1 || doc.size() < 2 * settings.pieceSize)
-    return false;
-  // A header larger than a piece (or than 1 MiB) is read in one pass with the rest.
-  Head head;
-  if (!readHead(doc, std::max(settings.pieceSize, size_t{1} << 20), head, settings))
-    return false;
-
-  // Where no second split point is found, one pass reads as fast and gives back the input's
-  // pages as it goes.
-  const std::vector<size_t> points = splitPoints(doc, head.first.offset, settings.pieceSize);
-  if (points.size() < 2)
-    return false;
-  Pieces pieces;
-  pieces.doc = doc;
-  pieces.points = &points;
-  pieces.context = &head.first.open;
-  pieces.lead = startTagsOf(head.first.open);
-  pieces.declared = &declared;
-  pieces.facts = settings.facts;
-  pieces.ahead = settings.threads;
-  pieces.all.reserve(points.size());
-  for (size_t i = 0; i < points.size(); ++i)
-    pieces.all.push_back(std::make_unique<Piece>());
-  pieces.all[0]->wanted = true;
-
-  Workers workers{pieces, {}};
+ReadOutcome readFromRoot(ChunkStream& stream, std::string doc, Position start,
+                         const std::vector<std::string>& declared, bool anyRoot, Martif& martif,
+                         const EntrySink& sink, const ReadSettings& settings) {
   try {
-    for (unsigned t = 0; t < settings.threads && t < points.size(); ++t)
-      workers.threads.emplace_back(readPieces, std::ref(pieces), std::cref(settings));
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for: those that started do the work.
+    return readAll(stream, doc, start, declared, anyRoot, martif, sink, settings);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory();
   }
-  if (workers.threads.empty())
-    return false;
-
-  martif = std::move(head.martif);
-  size_t released = 0;
-  outcome = joinPieces(pieces, shiftedBy(head.first.where, positionAt(data, root)), martif,
-                       [&](size_t unused) {
-                         if (settings.parsed && unused > released) {
-                           released = unused;
-                           settings.parsed(data.substr(0, root + released));
-                         }
-                       });
-  outcome.rootRead = true;
-  return true;
 }

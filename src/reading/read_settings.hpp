@@ -3,7 +3,9 @@
 // How a document is read: on how many threads, in pieces of what size, and whom to tell of
 // the memory it no longer needs.
 
+#include "reading/chunk_pool.hpp"
 #include "termbase/entry_facts.hpp"
+#include "termbase/termbase.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -11,9 +13,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// Told, as reading goes on, of the part of the input that has been read and will not be
-// looked at again: the caller may release its memory. Called on the calling thread only.
+// Told, as reading goes on, of the part of an input in memory (readMartif) that has been read
+// and will not be looked at again: the caller may release or overwrite it. Called on the
+// calling thread only.
 using ParsedInput = std::function<void(std::string_view parsed)>;
 
 // Which reader reads the stretches of the document: the reader of our own, with expat where
@@ -33,12 +37,23 @@ struct ReaderShare {
 // with what the system at hand offers, in words that fit in a message's parentheses.
 using ConversionAdvice = std::string (*)(std::string_view encoding);
 
+// Where the term entries of the document go as the reading takes them, in document order: the
+// sink moves or copies them out of entries, which the reading then clears and uses again.
+struct EntrySink {
+  void (*take)(void* context, std::vector<TermEntry>& entries) = nullptr;
+  void* context = nullptr;
+};
+
 struct ReadSettings {
   // Threads that read pieces of the document side by side; 1 reads it in one pass.
   unsigned threads = 1;
   // Bytes a piece spans, about: a piece ends at the first split point after that many.
   size_t pieceSize = size_t{16} << 20;
+  // How the input is read: the chunks, the pool of their buffers, the longest token carried.
+  ChunkSizes chunks;
   ParsedInput parsed;
+  // Hears the bytes of the input read so far, after each chunk, on the calling thread.
+  std::function<void(std::uint64_t)> progress;
   // Called on a thread reading a piece, about once a MiB, with a block that thread has lately
   // allocated for the records: the caller may tune the memory the thread allocates from.
   std::function<void(const void* recent)> allocated;

@@ -1,86 +1,100 @@
 #include "reading/reading.hpp"
 
-#include "reading/events.hpp"
+#include "reading/chunk_stream.hpp"
 #include "reading/pieces.hpp"
-#include "reading/prolog.hpp"
-#include "reading/stretch.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Reads the document in data, whose root element's start tag is at offset root, with one
-// parser from there to the end.
-ReadOutcome readInOnePass(std::string_view data, size_t root,
-                          const std::vector<std::string>& declared, Martif& martif, bool anyRoot,
-                          const ReadSettings& settings) {
-  const std::string_view doc = data.substr(root);
-  // Found now: once parsed, the input before the failure may be gone.
-  const Position start = positionAt(data, root);
-  Events e;
-  e.binding.martif = &martif;
-  e.binding.anyRoot = anyRoot;
-  e.declared = &declared;
-  e.lines.doc = doc;
-  ReadOutcome outcome = readStretch(e, "", doc, doc, true, settings, [&](size_t n) {
-    countEntryLines(e.lines, n);
-    if (settings.parsed)
-      settings.parsed(data.substr(0, root + n));
-    return true;
-  });
-  if (!outcome.ok() && outcome.ended != Ended::outOfMemory) {
-    const Position at = shiftedBy({outcome.line, outcome.column}, start);
-    outcome.line = at.line;
-    outcome.column = at.column;
-  }
-  outcome.rootRead = e.binding.rootRead;
-  if (settings.facts)
-    addFacts(*settings.facts, e.binding.facts, start.line);
-  return outcome;
-}
-
-ReadOutcome readDocument(std::string_view data, Martif& martif, bool anyRoot,
-                         const ReadSettings& settings) {
-  size_t root = 0;
-  std::vector<std::string> declared;
-  if (ReadOutcome found = findRoot(data, root, &declared, settings.conversionAdvice); !found.ok())
-    return found;
-  ReadOutcome outcome;
-  if (!anyRoot && readInPieces(data, root, declared, martif, settings, outcome))
-    return outcome;
-  return readInOnePass(data, root, declared, martif, anyRoot, settings);
-}
-
-ReadOutcome read(std::string_view data, Martif& martif, bool anyRoot,
-                 const ReadSettings& settings) {
+ReadOutcome read(ByteSource source, Martif& martif, const EntrySink& sink, bool anyRoot,
+                 const ReadSettings& settings, int& sourceError) {
   try {
-    return readDocument(data, martif, anyRoot, settings);
+    ChunkStream stream = makeChunkStream(source, settings.chunks);
+    stream.read = settings.progress;
+    std::string head;
+    std::uint64_t root = 0;
+    std::vector<std::string> declared;
+    ReadOutcome outcome =
+        findRootInStream(stream, head, root, &declared, settings.conversionAdvice);
+    if (outcome.ok()) {
+      const Position start = positionAt(head, static_cast<size_t>(root));
+      head.erase(0, static_cast<size_t>(root));
+      outcome =
+          readFromRoot(stream, std::move(head), start, declared, anyRoot, martif, sink, settings);
+    }
+    sourceError = stream.error;
+    return outcome;
   } catch (const std::bad_alloc&) {
     return outOfMemory();
   }
 }
 
+// An input in memory, copied chunk by chunk into the reading's buffers; the caller hears of
+// each part copied, which the reading never looks at again.
+struct MemorySource {
+  std::string_view data;
+  size_t at = 0;
+  const ParsedInput* parsed = nullptr;
+};
+
+Pulled pullMemory(void* context, char* buffer, size_t capacity) {
+  MemorySource& source = *static_cast<MemorySource*>(context);
+  const size_t n = std::min(capacity, source.data.size() - source.at);
+  if (n > 0)
+    std::memcpy(buffer, source.data.data() + source.at, n);
+  source.at += n;
+  if (*source.parsed)
+    (*source.parsed)(source.data.substr(0, source.at));
+  return {n, 0};
+}
+
+void appendEntries(void* context, std::vector<TermEntry>& entries) {
+  std::vector<TermEntry>& to = static_cast<Martif*>(context)->MartifText.MartifBody.TermEntries;
+  if (to.empty())
+    to = std::move(entries);
+  else
+    to.insert(to.end(), std::make_move_iterator(entries.begin()),
+              std::make_move_iterator(entries.end()));
+  entries.clear();
+}
+
+ReadOutcome readInMemory(std::string_view data, Martif& martif, bool anyRoot,
+                         const ReadSettings& settings) {
+  MemorySource memory{data, 0, &settings.parsed};
+  int sourceError = 0;
+  return read({pullMemory, &memory}, martif, {appendEntries, &martif}, anyRoot, settings,
+              sourceError);
+}
+
 } // namespace
 
-ReadSettings settingsFor(size_t size, unsigned processors) {
+ReadSettings settingsFor(std::uint64_t size, unsigned processors) {
   ReadSettings settings;
   constexpr size_t mib = size_t{1} << 20;
-  if (size < 4 * mib)
+  if (size != 0 && size < 4 * mib)
     return settings;
   settings.threads = std::max(processors, 1u);
-  // Many pieces a thread, so that one slow piece leaves the others work, and small enough
-  // that the input's pages behind the reading go back to the system soon.
-  settings.pieceSize = std::clamp(size / (size_t{32} * settings.threads), mib, 16 * mib);
+  // Small pieces: what is held at once is a few of them a thread, their bytes and records.
+  settings.pieceSize = mib;
   return settings;
 }
 
+ReadOutcome readTermBase(ByteSource source, Martif& martif, const EntrySink& sink,
+                         const ReadSettings& settings, int& sourceError) {
+  return read(source, martif, sink, false, settings, sourceError);
+}
+
 ReadOutcome readMartif(std::string_view data, Martif& martif, const ReadSettings& settings) {
-  return read(data, martif, false, settings);
+  return readInMemory(data, martif, false, settings);
 }
 
 ReadOutcome readAnyRoot(std::string_view data, Martif& martif, const ReadSettings& settings) {
-  return read(data, martif, true, settings);
+  return readInMemory(data, martif, true, settings);
 }

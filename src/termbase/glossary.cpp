@@ -19,13 +19,5 @@ RowFields rowFields(const TermEntry& entry) {
 }
 
 void appendRow(std::string& out, const TermEntry& entry) {
-  const RowFields fields = rowFields(entry);
-  out += fields.sourceTerm;
-  out += '\t';
-  out += fields.sourceTermNote;
-  out += '\t';
-  out += fields.sourceDefinition;
-  out += '\t';
-  out += fields.targetTerm;
-  out += '\n';
+  eachRowPart(entry, [&](std::string_view part) { out += part; });
 }

@@ -13,8 +13,24 @@ struct RowFields {
   std::string_view targetTerm;
 };
 
+// An entry with fewer than two language sets reads the missing ones as empty, so every entry
+// gives exactly one row.
 RowFields rowFields(const TermEntry& entry);
 
-// Appends the glossary row of entry to out: source term, source term note, source
-// definition and target term, each followed by a tab but the last, then LF.
+// The glossary row of entry, told part by part to out (a function taking a string_view):
+// source term, source term note, source definition and target term, each followed by a tab
+// but the last, then LF.
+template <typename Out> void eachRowPart(const TermEntry& entry, Out&& out) {
+  const RowFields fields = rowFields(entry);
+  out(fields.sourceTerm);
+  out(std::string_view("\t"));
+  out(fields.sourceTermNote);
+  out(std::string_view("\t"));
+  out(fields.sourceDefinition);
+  out(std::string_view("\t"));
+  out(fields.targetTerm);
+  out(std::string_view("\n"));
+}
+
+// Appends the glossary row of entry to out.
 void appendRow(std::string& out, const TermEntry& entry);

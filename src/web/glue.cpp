@@ -7,21 +7,21 @@
 #include "reading/messages.hpp"
 #include "reading/reading.hpp"
 #include "termbase/glossary.hpp"
+#include "termbase/row_store.hpp"
 
 #include <cstdint>
-#include <limits>
-#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The page's functions (library.js).
 extern "C" {
 // Fills into with the next bytes of the file, at most capacity: their count, 0 at the end of
 // the file, or pullFailed when the browser could not read it (the page tells why).
 size_t webPull(char* into, size_t capacity);
-// How far the work has come: phase 0 loads the file, phase 1 reads the term base; done bytes
-// of the file's size.
+// How far the work has come: done bytes of the file's size read (phase 1; phase 0, loading the
+// file whole first, is not used: the reading pulls the file as it goes).
 void webProgress(int phase, double done);
 // The number of rows out.txt holds, told before them.
 void webRowCount(double rows);
@@ -29,15 +29,15 @@ void webRowCount(double rows);
 void webRows(const char* bytes, size_t size);
 // The fields of one of the first rows, each ended by a NUL.
 void webTableRow(const char* fields, size_t size);
-// A warning (warning) or the failure (failure): one line, in the console program's words.
+// A warning (warningKind) or the failure (failureKind): one line, in the console program's words.
 void webMessage(int kind, const char* text, size_t size);
 }
 
 namespace {
 
 constexpr size_t pullFailed = ~size_t{0};
-constexpr int warning = 0;
-constexpr int failure = 1;
+constexpr int warningKind = 0;
+constexpr int failureKind = 1;
 
 // How a conversion ended, as webConvert returns it.
 enum Status : int {
@@ -51,100 +51,103 @@ enum Status : int {
 };
 
 // Rows gathered before they go to the page, and the first rows the page shows.
-constexpr size_t rowsAtOnce = size_t{1} << 20;
 constexpr size_t tableRows = 20;
 
 void tell(int kind, const std::string& text) { webMessage(kind, text.data(), text.size()); }
 
-// All that touches the reading: the file, pulled through webPull into one buffer, read into
-// martif and facts. unread is set when the browser could not read the file.
-ReadOutcome readTermBase(std::uint64_t size, Martif& martif, EntryFacts& facts, bool& unread) {
-  // The file size can grow while it is read; the size told is where the reading stops. All of
-  // it must fit in memory, whose addresses have 32 bits.
-  if (size >= std::numeric_limits<size_t>::max())
-    throw std::bad_alloc();
-  const size_t capacity = static_cast<size_t>(size);
-  std::unique_ptr<char[]> data(new char[capacity == 0 ? 1 : capacity]);
-  size_t loaded = 0;
-  while (loaded < capacity) {
-    const size_t n = webPull(data.get() + loaded, capacity - loaded);
-    if (n == pullFailed) {
-      unread = true;
-      return {};
-    }
-    if (n == 0)
-      break;
-    loaded += n;
-    webProgress(0, static_cast<double>(loaded));
-  }
-  ReadSettings settings;
-  // One pass: a page has one thread.
-  settings.threads = 0;
-  settings.facts = &facts;
-  settings.conversionAdvice = conversionAdvice;
-  size_t told = 0;
-  settings.parsed = [&](std::string_view parsed) {
-    if (parsed.size() >= told + (size_t{1} << 20)) {
-      told = parsed.size();
-      webProgress(1, static_cast<double>(told));
-    }
-  };
-  return readMartif({data.get(), loaded}, martif, settings);
+// What the page keeps of the reading: the rows of out.txt, as the console program keeps them,
+// and the fields of the first rows for the table.
+struct Kept {
+  RowStore rows;
+  std::vector<std::string> table;
+};
+
+Pulled pullSlice(void*, char* buffer, size_t capacity) {
+  Pulled pulled;
+  const size_t n = webPull(buffer, capacity);
+  if (n == pullFailed)
+    pulled.error = 1; // the page tells why
+  else
+    pulled.bytes = n;
+  return pulled;
 }
 
-// The rows of martif to the page: out.txt in blocks of about rowsAtOnce, and the first rows'
-// fields for the table.
-void giveRows(const Martif& martif) {
-  webRowCount(static_cast<double>(martif.MartifText.MartifBody.TermEntries.size()));
-  std::string rows;
-  rows.reserve(rowsAtOnce + 4096);
-  std::string fields;
-  size_t n = 0;
-  for (const TermEntry& entry : martif.MartifText.MartifBody.TermEntries) {
-    appendRow(rows, entry);
-    if (rows.size() >= rowsAtOnce) {
-      webRows(rows.data(), rows.size());
-      rows.clear();
-    }
-    if (n++ < tableRows) {
-      fields.clear();
+void keepRows(void* context, std::vector<TermEntry>& entries) {
+  Kept& kept = *static_cast<Kept*>(context);
+  for (const TermEntry& entry : entries) {
+    addRow(kept.rows, entry);
+    if (kept.table.size() < tableRows) {
+      std::string& fields = kept.table.emplace_back();
       const RowFields row = rowFields(entry);
       for (std::string_view field :
            {row.sourceTerm, row.sourceTermNote, row.sourceDefinition, row.targetTerm}) {
         fields += field;
         fields += '\0';
       }
-      webTableRow(fields.data(), fields.size());
     }
   }
-  if (!rows.empty())
-    webRows(rows.data(), rows.size());
 }
 
-Status convert(std::uint64_t size, const FileNames& names, Martif& martif) {
+// All that touches the reading: the file, pulled slice by slice through webPull by the same
+// streaming reading as the console program's, into kept and facts. unread is set when the
+// browser could not read the file.
+ReadOutcome readTermBase(std::uint64_t size, Kept& kept, EntryFacts& facts, bool& unread) {
+  ReadSettings settings = settingsFor(size, 1);
+  // A page has one thread: the pieces are read one after the other on this one.
+  settings.threads = 1;
+  settings.facts = &facts;
+  settings.conversionAdvice = conversionAdvice;
+  std::uint64_t told = 0;
+  settings.progress = [&](std::uint64_t read) {
+    if (read >= told + (std::uint64_t{1} << 20)) {
+      told = read;
+      webProgress(1, static_cast<double>(read));
+    }
+  };
+  Martif martif;
+  int sourceError = 0;
+  const ReadOutcome read =
+      readTermBase({pullSlice, nullptr}, martif, {keepRows, &kept}, settings, sourceError);
+  unread = sourceError != 0;
+  return read;
+}
+
+// The rows to the page: how many, the first rows' fields for the table, then out.txt block by
+// block.
+void giveRows(const Kept& kept) {
+  webRowCount(static_cast<double>(kept.rows.rows));
+  for (const std::string& fields : kept.table)
+    webTableRow(fields.data(), fields.size());
+  eachRowBlock(kept.rows, [](std::string_view bytes) {
+    webRows(bytes.data(), bytes.size());
+    return true;
+  });
+}
+
+Status convert(std::uint64_t size, const FileNames& names, Kept& kept) {
   EntryFacts facts;
   bool unread = false;
-  const ReadOutcome read = readTermBase(size, martif, facts, unread);
+  const ReadOutcome read = readTermBase(size, kept, facts, unread);
   if (unread)
     return unreadable;
   // Running out of memory is no fault of the input: no position, and no rows.
   if (read.ended == Ended::outOfMemory) {
-    tell(failure, outOfMemoryWhileReading(size));
+    tell(failureKind, outOfMemoryWhileReading(size));
     return failed;
   }
-  const std::uint64_t rows = martif.MartifText.MartifBody.TermEntries.size();
+  const std::uint64_t rows = kept.rows.rows;
   // Nothing was read before the root's start tag: there are no rows to give.
   if (read.failedBeforeRoot()) {
-    tell(failure, readFailure(names, read, rows, conversionAdvice));
+    tell(failureKind, readFailure(names, read, rows, conversionAdvice));
     return failed;
   }
-  giveRows(martif);
+  giveRows(kept);
   if (!read.ok()) {
-    tell(failure, readFailure(names, read, rows, conversionAdvice));
+    tell(failureKind, readFailure(names, read, rows, conversionAdvice));
     return partial;
   }
   for (const std::string& text : glossaryWarnings(facts, names))
-    tell(warning, text);
+    tell(warningKind, text);
   return converted;
 }
 
@@ -156,11 +159,11 @@ extern "C" int webConvert(double size, const char* name) {
   FileNames names;
   names.input = name;
   try {
-    // The records go with the worker's memory.
-    Martif* const martif = new Martif;
-    return convert(static_cast<std::uint64_t>(size), names, *martif);
+    // The rows go with the worker's memory.
+    Kept* const kept = new Kept;
+    return convert(static_cast<std::uint64_t>(size), names, *kept);
   } catch (const std::bad_alloc&) {
-    tell(failure, outOfMemoryWhileConverting(names));
+    tell(failureKind, outOfMemoryWhileConverting(names));
     return failed;
   }
 }

@@ -1,0 +1,61 @@
+#include "termbase/row_store.hpp"
+
+#include "termbase/glossary.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+void addRowBytes(RowStore& store, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (store.blocks.empty() || store.blocks.back().used == store.blockSize) {
+      RowBlock& block = store.blocks.emplace_back();
+      block.bytes = std::unique_ptr<char[]>(new char[store.blockSize]);
+    }
+    RowBlock& block = store.blocks.back();
+    const std::size_t n = std::min(bytes.size(), store.blockSize - block.used);
+    std::memcpy(block.bytes.get() + block.used, bytes.data(), n);
+    block.used += n;
+    bytes.remove_prefix(n);
+    store.bytes += n;
+  }
+}
+
+void addRow(RowStore& store, const TermEntry& entry) {
+  eachRowPart(entry, [&](std::string_view part) { addRowBytes(store, part); });
+  ++store.rows;
+}
+
+void cutBack(RowStore& store, RowMark mark) {
+  std::uint64_t drop = store.bytes - mark.bytes;
+  while (drop > 0) {
+    RowBlock& block = store.blocks.back();
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(drop, block.used));
+    block.used -= n;
+    drop -= n;
+    if (block.used == 0)
+      store.blocks.pop_back();
+  }
+  store.bytes = mark.bytes;
+  store.rows = mark.rows;
+}
+
+void appendRows(RowStore& store, RowStore& later) {
+  // The rows of a small piece are copied, so that many small pieces do not leave a block each
+  // mostly empty; those of a large one move in their blocks.
+  if (later.bytes < store.blockSize / 4) {
+    eachRowBlock(later, [&](std::string_view bytes) {
+      addRowBytes(store, bytes);
+      return true;
+    });
+    store.bytes -= later.bytes;
+  } else {
+    store.blocks.insert(store.blocks.end(), std::make_move_iterator(later.blocks.begin()),
+                        std::make_move_iterator(later.blocks.end()));
+  }
+  store.rows += later.rows;
+  store.bytes += later.bytes;
+  later.blocks.clear();
+  later.rows = 0;
+  later.bytes = 0;
+}
