@@ -486,6 +486,8 @@ TEST(TokenSizes, PastEveryLimitAsWithinIt) {
         tiny.chunks.expatSlice = 4;
         tiny.chunks.expatMost = 16;
         tiny.chunks.scribble = true;
+        SCOPED_TRACE("reader " + std::to_string(static_cast<int>(reader)) + ", threads " +
+                     std::to_string(threads));
         Martif got;
         const ReadOutcome outcome = readMartif(doc, got, tiny);
         ASSERT_EQ(dump(outcome) + dump(got), dump(wanted) + dump(want));

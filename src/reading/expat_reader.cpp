@@ -49,6 +49,27 @@ void* reallocate(void* p, size_t size) {
 
 const XML_Memory_Handling_Suite parserMemory{allocate, reallocate, release};
 
+// expat from 2.6 (and 2.5 with the fix for CVE-2023-52425 backported, as Debian's is) may
+// hold back a token that a call completes until about twice as many bytes are in, unless
+// told not to. A stretch that ends before the document does must have read every token its
+// bytes complete, and the reading in slices already bounds the cost of a huge token, so the
+// deferral is turned off wherever the library offers the switch. The call is found by
+// argument-dependent lookup when the parser's type is known, so a library without the
+// switch takes the overload that does nothing.
+template <typename Parser>
+auto readEveryCompleteToken(Parser parser, int)
+    -> decltype(XML_SetReparseDeferralEnabled(parser, XML_FALSE), void()) {
+  XML_SetReparseDeferralEnabled(parser, XML_FALSE);
+}
+template <typename Parser> void readEveryCompleteToken(Parser, long) {}
+
+XML_Parser newParser() {
+  XML_Parser parser = XML_ParserCreate_MM("UTF-8", &parserMemory, nullptr);
+  if (parser)
+    readEveryCompleteToken(parser, 0);
+  return parser;
+}
+
 // Feeds text to parser in slices, since expat takes an int length. Once expat is past a
 // slice, parsed hears how many bytes of text are behind it (expat keeps its own copy of a
 // token left unfinished) and says whether to go on: XML_STATUS_SUSPENDED when it says no. A
@@ -184,8 +205,8 @@ ReadOutcome howItEnded(XML_Parser parser, Events& e, XML_Status status, std::str
 ReadOutcome readWithExpat(Events& e, std::string_view lead, std::string_view text,
                           std::string_view rest, bool final, const ChunkSizes& sizes,
                           const std::function<bool(size_t)>& parsed) {
-  const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
-      XML_ParserCreate_MM("UTF-8", &parserMemory, nullptr), XML_ParserFree);
+  const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(newParser(),
+                                                                            XML_ParserFree);
   if (!parser)
     return outOfMemory();
   Handlers handlers{e, parser.get(), {}};
@@ -219,10 +240,7 @@ void ExpatSessionEnd::operator()(ExpatSession* session) const {
 
 ExpatReading startExpat(Events& e, std::string_view lead, const ChunkSizes& sizes) {
   ExpatReading session(
-      new ExpatSession{{XML_ParserCreate_MM("UTF-8", &parserMemory, nullptr), XML_ParserFree},
-                       {e, nullptr, {}},
-                       lead,
-                       sizes});
+      new ExpatSession{{newParser(), XML_ParserFree}, {e, nullptr, {}}, lead, sizes});
   XML_Parser parser = session->parser.get();
   if (!parser)
     return nullptr;
