@@ -1,4 +1,5 @@
 #include "console/glossary_file.hpp"
+#include "corpus.hpp"
 #include "reading/messages.hpp"
 #include "reading/reading.hpp"
 #include "scratch.hpp"
@@ -194,14 +195,12 @@ TEST(GlossaryWarnings, TellOfRowsThatWillNotLookLikeRows) {
 // Real term bases, when TBX_CORPUS_DIR names a folder of them: the facts count the rows that
 // do not come out as one line of four fields, and the entries without a target language set.
 TEST(GlossaryWarnings, RealTermBases) {
-  const char* dir = std::getenv("TBX_CORPUS_DIR");
-  if (!dir || !*dir)
-    GTEST_SKIP() << "TBX_CORPUS_DIR is not set";
-  for (const auto& file : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!file.is_regular_file() || file.file_size() > (size_t{64} << 20))
-      continue;
-    SCOPED_TRACE(file.path().string());
-    const std::string doc = slurp(file.path());
+  const std::vector<std::filesystem::path> bases = corpusTermBases();
+  if (bases.empty())
+    GTEST_SKIP() << noCorpus;
+  for (const std::filesystem::path& path : bases) {
+    SCOPED_TRACE(path.string());
+    const std::string doc = slurp(path);
     Martif martif;
     EntryFacts facts;
     ReadSettings settings;

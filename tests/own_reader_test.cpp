@@ -2,6 +2,7 @@
 // expat's reading gives, and is not sure of everything expat refuses; its plain scans give
 // what its vector scans give.
 
+#include "corpus.hpp"
 #include "reading/byte_scan_plain.hpp"
 #include "reading/reading.hpp"
 #include "reading/vector_scan.hpp"
@@ -259,17 +260,14 @@ TEST(OwnReader, TakesItsShareOfTheBytes) {
 // Real term bases, when TBX_CORPUS_DIR names a folder of them: the program's reading is
 // expat's, and the share of their bytes the reader of our own takes is told.
 TEST(OwnReader, RealTermBases) {
-  const char* dir = std::getenv("TBX_CORPUS_DIR");
-  if (!dir || !*dir)
-    GTEST_SKIP() << "TBX_CORPUS_DIR is not set";
+  const std::vector<std::filesystem::path> bases = corpusTermBases();
+  if (bases.empty())
+    GTEST_SKIP() << noCorpus;
   std::uint64_t own = 0, all = 0;
-  for (const auto& file : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!file.is_regular_file() || file.path().extension() != ".tbx" ||
-        file.file_size() > (size_t{64} << 20))
-      continue;
-    std::ifstream in(file.path(), std::ios::binary);
+  for (const std::filesystem::path& path : bases) {
+    std::ifstream in(path, std::ios::binary);
     const std::string doc{std::istreambuf_iterator<char>(in), {}};
-    SCOPED_TRACE(file.path().string());
+    SCOPED_TRACE(path.string());
     ReaderShare share;
     ReadSettings settings = settingsFor(doc.size(), 2);
     settings.share = &share;
@@ -281,7 +279,7 @@ TEST(OwnReader, RealTermBases) {
     const std::uint64_t read = share.own + share.expat;
     std::printf("%6.1f %% of %9llu bytes ours: %s\n",
                 read ? 100.0 * static_cast<double>(share.own) / static_cast<double>(read) : 0.0,
-                static_cast<unsigned long long>(read), file.path().filename().string().c_str());
+                static_cast<unsigned long long>(read), path.filename().string().c_str());
     own += share.own;
     all += read;
   }

@@ -2,6 +2,7 @@
 // begin: at entries, inside comments, CDATA, processing instructions and deeper elements that
 // hold "<termEntry", in a second body, after the root, and with faults on either side.
 
+#include "corpus.hpp"
 #include "reading/reading.hpp"
 #include "same_reading.hpp"
 
@@ -61,6 +62,9 @@ void expectSame(const std::string& doc) {
 }
 
 TEST(Pieces, SameTreeAndOutcomeAsOnePass) {
+  std::string crLines;
+  for (int i = 0; i < 1500; ++i)
+    crLines += "\r\n\r\n";
   const std::string fakeEntry = "<termEntry><langSet><ntig><termGrp><term>fake</term></termGrp>"
                                 "</ntig></langSet></termEntry>";
   const struct {
@@ -101,6 +105,18 @@ TEST(Pieces, SameTreeAndOutcomeAsOnePass) {
        }()},
       {"entries after the root", base(20, {}, {}, entry(1) + entry(2) + "</body></text></martif>")},
       {"junk after the root", base(20, {}, {}, "<termEntry></x>&bad; \xFF")},
+      // Entries far longer than a piece are cut into pieces that begin at no split point:
+      // their text, a look-alike and a split point's tag near a cut, a fault inside, the root's
+      // end and what follows it in such a piece.
+      // Line ends of every kind, so that pieces are cut between CR and LF too.
+      {"entries longer than many pieces",
+       base(12, {{2, std::string(9000, 'x')},
+                 {3, "<b>" + crLines + "</b>"},
+                 {7, std::string(3000, 'y') + "<termEntry " + std::string(3000, 'z')}})},
+      {"a fault inside an entry longer than many pieces",
+       base(12, {{4, std::string(7000, 'x') + "&bad;" + std::string(7000, 'x')}})},
+      {"a long entry last, then the root's end and junk",
+       base(6, {{5, std::string(9000, 'x')}}, {}, std::string(4000, ' ') + "<x>")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,20 +265,15 @@ TEST(Pieces, AsTheProgramReadsOnEveryProcessor) {
 
 // Real term bases, when TBX_CORPUS_DIR names a folder of them.
 TEST(Pieces, RealTermBases) {
-  const char* dir = std::getenv("TBX_CORPUS_DIR");
-  if (!dir || !*dir)
-    GTEST_SKIP() << "TBX_CORPUS_DIR is not set";
-  size_t read = 0;
-  for (const auto& file : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!file.is_regular_file() || file.file_size() > (size_t{64} << 20))
-      continue;
-    std::ifstream in(file.path(), std::ios::binary);
+  const std::vector<std::filesystem::path> bases = corpusTermBases();
+  if (bases.empty())
+    GTEST_SKIP() << noCorpus;
+  for (const std::filesystem::path& path : bases) {
+    std::ifstream in(path, std::ios::binary);
     const std::string doc{std::istreambuf_iterator<char>(in), {}};
-    SCOPED_TRACE(file.path().string());
+    SCOPED_TRACE(path.string());
     expectSame(doc);
-    ++read;
   }
-  EXPECT_GT(read, 0u);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "corpus.hpp"
 #include "platform/platform.hpp"
 #include "scratch.hpp"
 #include "system_errors.hpp"
@@ -401,9 +402,9 @@ std::string readmeLine(const std::string& start, const std::string& part) {
 // the corpus whose terms stand in <tig>: afterwards no warning tells of terms in <tig>, and
 // the rows hold the terms.
 TEST_F(ProgramRun, TheReadmesTigRewriteHasTheTermsRead) {
-  const char* corpus = std::getenv("TBX_CORPUS_DIR");
-  if (!corpus || !*corpus)
-    GTEST_SKIP() << "TBX_CORPUS_DIR is not set";
+  const std::vector<fs::path> bases = corpusTermBases();
+  if (bases.empty())
+    GTEST_SKIP() << noCorpus;
   const std::string sed = readmeLine("sed -E -i 's#<tig", "termGrp");
   ASSERT_FALSE(sed.empty()) << "no sed line for <tig> in README.md";
   const std::string powershell = readmeLine("$f = ", "<tig");
@@ -419,19 +420,16 @@ TEST_F(ProgramRun, TheReadmesTigRewriteHasTheTermsRead) {
     return err.find("in <tig>") != std::string::npos;
   };
   size_t tigBases = 0;
-  for (const fs::directory_entry& file : fs::directory_iterator(corpus)) {
-    if (file.path().extension() != ".tbx")
-      continue;
-    SCOPED_TRACE(file.path().filename().string());
-    fs::copy_file(file.path(), dir / "MicrosoftTermCollection.tbx",
-                  fs::copy_options::overwrite_existing);
+  for (const fs::path& base : bases) {
+    SCOPED_TRACE(base.filename().string());
+    fs::copy_file(base, dir / "MicrosoftTermCollection.tbx", fs::copy_options::overwrite_existing);
     const Outcome before = run();
     if (before.status != 0 || !tigWarning(before.err))
       continue;
     ++tigBases;
     for (const std::string& rewrite : rewrites) {
       SCOPED_TRACE(rewrite);
-      fs::copy_file(file.path(), dir / "MicrosoftTermCollection.tbx",
+      fs::copy_file(base, dir / "MicrosoftTermCollection.tbx",
                     fs::copy_options::overwrite_existing);
       ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + rewrite).c_str()), 0);
       const Outcome after = run();

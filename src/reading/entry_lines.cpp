@@ -18,7 +18,9 @@ void countEntryLines(EntryLines& lines, size_t upTo) {
   if (upTo > lines.counted && upTo > lines.base && lines.doc[upTo - 1 - lines.base] == '\r' &&
       (upTo == end || lines.doc[upTo - lines.base] == '\n'))
     --upTo;
-  if (!lines.open || upTo <= lines.counted)
+  // Once a part is gone, a CR at its very end may still wait for the next part's first byte:
+  // moveEntryLines counts it.
+  if (!lines.open || upTo <= lines.counted || lines.counted < lines.base)
     return;
   lines.ends += lineEnds(lines.doc.substr(lines.counted - lines.base, upTo - lines.counted));
   lines.counted = upTo;

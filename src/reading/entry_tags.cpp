@@ -10,6 +10,7 @@ constexpr std::string_view entryName = "termEntry";
 // A prefix is looked for this far back from the name: what is longer is no split point.
 constexpr std::uint64_t longestPrefix = 256;
 constexpr std::size_t carried = longestPrefix + entryName.size();
+static_assert(carried + 1 <= entryTagReach);
 
 bool endsName(char c) { return isXmlSpace(c) || c == '>' || c == '/'; }
 

@@ -22,6 +22,10 @@ struct EntryTagSearch {
   std::uint64_t end = 0;
 };
 
+// A split point found once a chunk has been told of begins at most this many bytes before the
+// chunk's end: its '<', a prefix and the name.
+inline constexpr std::size_t entryTagReach = 512;
+
 // Offsets count from the root element's start tag: no tag's '<' stands at or before 0.
 
 // A search whose first split point is first (an entry the reading found in <body>), with a

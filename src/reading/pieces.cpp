@@ -36,6 +36,12 @@ struct Piece {
   std::uint64_t next = 0;
   bool complete = false; // bytes hold all the piece's reading may look at
   bool last = false;     // bytes run to the document's end
+  // A piece in which no split point came for far longer than a piece is cut where its bytes
+  // have come to (cut), and the bytes after it go on in a piece that begins at no split point
+  // (continued): that one is never read on its own, only by the parser that runs off the
+  // pieces before it. A huge entry is so read as a stream, not held whole.
+  bool cut = false;
+  bool continued = false;
 
   // The reading, its split points counted from bytes[0]: 0, then the points it watches.
   std::vector<size_t> points;
@@ -105,6 +111,7 @@ struct Pieces {
   std::uint64_t root = 0; // the root's offset in the input
   std::uint64_t docEnd = 0;
   std::size_t tagCap = 0; // bytes after a split point a piece holds, at most, for its tag
+  std::size_t cutAt = 0;  // a piece with no split point in it is cut past this many bytes
   std::vector<std::uint64_t> found;
 
   std::mutex mutex;
@@ -173,6 +180,24 @@ void giveSpare(Pieces& pieces, std::string& bytes) {
   bytes = std::string();
 }
 
+// Cuts the last piece, which has no split point in it and has grown past pieces.cutAt, and
+// begins one that goes on from the cut. The search may yet find a split point whose tag began
+// up to a prefix and a name before the bytes taken in so far: the new piece takes the last
+// bytes of the one cut, so that such a point lies in it.
+void cut(Pieces& pieces) {
+  Piece& before = *pieces.all.back();
+  const size_t keep = std::min<size_t>(before.bytes.size(), entryTagReach);
+  auto piece = std::make_unique<Piece>();
+  piece->bytes = takeSpare(pieces);
+  piece->point = before.point + (before.bytes.size() - keep);
+  piece->continued = true;
+  piece->bytes.append(before.bytes, before.bytes.size() - keep, keep);
+  before.bytes.resize(before.bytes.size() - keep);
+  before.cut = true;
+  before.complete = true;
+  pieces.all.push_back(std::move(piece));
+}
+
 // Takes in the document's next bytes: every piece being filled gets them, and the split points
 // among them begin new pieces. The last piece takes the bytes only up to each point in them,
 // and the piece begun there the bytes from it: they are copied once, not again out of the
@@ -208,6 +233,8 @@ void takeIn(Pieces& pieces, std::string_view bytes) {
   }
   if (!pieces.all.back()->complete)
     fill(pieces, *pieces.all.back(), bytes.substr(taken));
+  if (!pieces.all.back()->hasNext && pieces.all.back()->bytes.size() >= pieces.cutAt)
+    cut(pieces);
   while (pieces.firstFilling < pieces.all.size() && pieces.all[pieces.firstFilling]->complete)
     ++pieces.firstFilling;
 }
@@ -250,7 +277,7 @@ Piece* nextPiece(Pieces& pieces) {
     if (!piece.complete || pieces.nextToRead > pieces.frontier + pieces.ahead)
       return nullptr;
     ++pieces.nextToRead;
-    if (piece.cancelled.load()) {
+    if (piece.cancelled.load() || piece.continued) {
       piece.done = true;
       continue;
     }
@@ -377,6 +404,9 @@ void readOnward(Pieces& pieces, size_t i, Piece& into) {
   }
   std::string before, gathered;
   size_t gatheredAt = 0; // the offset (from piece i's first byte) of gathered's first byte
+  // For each split point watched, the piece that begins there, counted from piece i: a piece
+  // that was cut adds none.
+  std::vector<size_t> pieceAt{0};
   bool first = true;
   for (size_t k = i;; ++k) {
     awaitComplete(pieces, k);
@@ -386,10 +416,13 @@ void readOnward(Pieces& pieces, size_t i, Piece& into) {
       piece = pieces.all[k].get();
     }
     // The piece's own bytes: up to the next point, or all of them when they run to the end.
-    const size_t own =
-        piece->last ? piece->bytes.size() : static_cast<size_t>(piece->next - piece->point);
-    if (piece->hasNext)
+    const size_t own = piece->last || !piece->hasNext
+                           ? piece->bytes.size()
+                           : static_cast<size_t>(piece->next - piece->point);
+    if (piece->hasNext) {
       into.points.push_back(static_cast<size_t>(piece->next - into.point));
+      pieceAt.push_back(k + 1 - i);
+    }
     const size_t base = static_cast<size_t>(piece->point - into.point);
     std::string_view text = std::string_view(piece->bytes).substr(0, own);
     // While expat holds a token unfinished, it scans it again with each part: parts are
@@ -440,6 +473,8 @@ void readOnward(Pieces& pieces, size_t i, Piece& into) {
       giveSpare(pieces, piece->bytes);
   }
   expat.reset();
+  if (into.watch.reached)
+    into.watch.reachedAt = pieceAt[into.watch.reachedAt];
   into.headerRead = e.binding.headerRead;
   into.facts = e.binding.facts;
 }
@@ -589,6 +624,7 @@ ReadOutcome readInPieces(ChunkStream& stream, std::string& doc, Position rootAt,
   pieces.common.lead = leadOf(head.first.open);
   pieces.common.declared = &declared;
   pieces.tagCap = std::max<size_t>(settings.chunks.carry, 64);
+  pieces.cutAt = 4 * std::max<size_t>(settings.pieceSize, entryTagReach);
   pieces.ahead = std::max(settings.threads, 1u);
   const std::uint64_t first = head.first.offset;
   pieces.search = startEntryTagSearch(first, settings.pieceSize, first);
