@@ -624,7 +624,7 @@ ReadOutcome readInPieces(ChunkStream& stream, std::string& doc, Position rootAt,
   pieces.common.lead = leadOf(head.first.open);
   pieces.common.declared = &declared;
   pieces.tagCap = std::max<size_t>(settings.chunks.carry, 64);
-  pieces.cutAt = 4 * std::max<size_t>(settings.pieceSize, entryTagReach);
+  pieces.cutAt = 2 * std::max<size_t>(settings.pieceSize, entryTagReach);
   pieces.ahead = std::max(settings.threads, 1u);
   const std::uint64_t first = head.first.offset;
   pieces.search = startEntryTagSearch(first, settings.pieceSize, first);
