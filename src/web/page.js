@@ -149,6 +149,19 @@
     const started = performance.now();
     const current = new Worker(workerUrl);
     worker = current;
+    // Where WebAssembly can wait for a promise, a second worker reads the file's slices ahead
+    // while the first converts (worker.js); it ends with the first.
+    let reading = null;
+    if (typeof WebAssembly.Suspending === 'function' &&
+        typeof WebAssembly.promising === 'function') {
+      reading = new Worker(workerUrl);
+      reading.onerror = (event) => event.preventDefault();
+    }
+    const terminate = current.terminate.bind(current);
+    current.terminate = () => {
+      terminate();
+      if (reading) reading.terminate();
+    };
     current.onmessage = (event) => {
       const data = event.data;
       switch (data.kind) {
@@ -189,7 +202,13 @@
       finish(file, { status: 2 }, started);
       current.terminate();
     };
-    current.postMessage({ file });
+    if (reading) {
+      const channel = new MessageChannel();
+      reading.postMessage({ readAhead: true, file, port: channel.port1 }, [channel.port1]);
+      current.postMessage({ file, port: channel.port2 }, [channel.port2]);
+    } else {
+      current.postMessage({ file });
+    }
   }
 
   fileInput.addEventListener('change', () => {
