@@ -162,9 +162,15 @@
       terminate();
       if (reading) reading.terminate();
     };
+    // out.txt's blocks as they come, each a Blob at once: the browser holds them, and making
+    // them overlaps the conversion of the rest.
+    const parts = [];
     current.onmessage = (event) => {
       const data = event.data;
       switch (data.kind) {
+        case 'rows':
+          parts.push(new Blob([data.bytes]));
+          break;
         case 'progress':
           showProgress(file, data.phase, data.done);
           break;
@@ -189,6 +195,11 @@
           current.terminate();
           break;
         case 'done':
+          // The rows are out.txt after a conversion or a failure inside the document, and
+          // nothing after any other failure.
+          data.glossary = data.status <= 1
+            ? new Blob(parts, { type: 'text/plain;charset=utf-8' }) : null;
+          parts.length = 0;
           finish(file, data, started);
           current.terminate();
           if (worker === current) worker = null;

@@ -1,8 +1,9 @@
 // The conversion of one file, in a worker of its own: the page posts the chosen File; the core
 // asks for the file's bytes as it reads (webPull), and gets them slice by slice (Blob.slice),
 // never the whole file at once. Back to the page go the progress, the messages, the first
-// rows, and at the end out.txt as a Blob. The page ends the worker after one file, which gives
-// all its memory back.
+// rows, and out.txt's bytes block by block as the core forms them, which the page gathers into
+// a Blob while the reading goes on. The page ends the worker after one file, which gives all
+// its memory back.
 //
 // Where the browser lets WebAssembly wait for a promise (WebAssembly.Suspending), a second
 // worker, started from this same script, reads the slices ahead and posts them over a
@@ -89,10 +90,9 @@ self.onmessage = (event) => {
   let stagedAt = 0;
   let rowCount = 0;
   // Where the time goes, for the benchmark: waiting for the file's bytes and copying them in,
-  // and the conversion from the first row on.
+  // and the conversion from the end of the reading on.
   let pullTime = 0;
   let rowsFrom = 0;
-  const parts = [];
   // The next slice into staged: false when the browser could not read it (told to the page).
   const nextSlice = () => {
     if (port) {
@@ -151,9 +151,9 @@ self.onmessage = (event) => {
       rowsFrom = performance.now();
     },
     rows(heap, from, size) {
-      // Each block goes into a Blob of its own at once, which copies it: the browser keeps it,
-      // not this heap.
-      parts.push(new Blob([heap.subarray(from, from + size)]));
+      // A copy of the block, handed over: the page makes it a Blob, which the browser keeps.
+      const bytes = heap.slice(from, from + size).buffer;
+      postMessage({ kind: 'rows', bytes }, [bytes]);
     },
     tableRow(fields) {
       postMessage({ kind: 'row', fields: utf8.decode(fields).split('\0').slice(0, 4) });
@@ -181,12 +181,11 @@ self.onmessage = (event) => {
       const started = performance.now();
       const convert = port ? WebAssembly.promising(core.asm.webConvert) : core._webConvert;
       return Promise.resolve(convert(file.size, namePointer)).then((status) => {
-        const glossary = status <= 1 ? new Blob(parts, { type: 'text/plain;charset=utf-8' }) : null;
         const ended = performance.now();
         const timing = { pull: pullTime, convert: ended - started,
                          rows: rowsFrom ? ended - rowsFrom : 0 };
         // The WebAssembly memory only grows: its size now is the most the conversion held.
-        postMessage({ kind: 'done', status, rows: status <= 1 ? rowCount : 0, glossary,
+        postMessage({ kind: 'done', status, rows: status <= 1 ? rowCount : 0,
                       memory: core.HEAPU8.length, timing });
       });
     })
