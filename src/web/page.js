@@ -25,6 +25,14 @@
     new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
   let worker = null;
   let glossaryUrl = null;
+  // The worker for the next file, started ahead: it compiles and warms up the core while the
+  // file is being chosen (worker.js).
+  let spare = null;
+  function startSpare() {
+    spare = new Worker(workerUrl);
+    spare.onerror = (event) => event.preventDefault();
+    spare.postMessage({ warm: true });
+  }
 
   // size as a person reads it: "850 bytes", "12 KB", "2.3 GB", as the program says it.
   function sizeInWords(size) {
@@ -147,8 +155,9 @@
     work.hidden = false;
     showProgress(file, 0, 0);
     const started = performance.now();
-    const current = new Worker(workerUrl);
+    const current = spare || new Worker(workerUrl);
     worker = current;
+    spare = null;
     // Where WebAssembly can wait for a promise, a second worker reads the file's slices ahead
     // while the first converts (worker.js); it ends with the first.
     let reading = null;
@@ -193,6 +202,7 @@
             'the tbx2glossary program.');
           finish(file, { status: 2 }, started);
           current.terminate();
+          if (!spare) startSpare();
           break;
         case 'done':
           // The rows are out.txt after a conversion or a failure inside the document, and
@@ -203,6 +213,7 @@
           finish(file, data, started);
           current.terminate();
           if (worker === current) worker = null;
+          if (!spare) startSpare();
           break;
       }
     };
@@ -221,6 +232,8 @@
       current.postMessage({ file });
     }
   }
+
+  startSpare();
 
   fileInput.addEventListener('change', () => {
     if (fileInput.files.length) convert(fileInput.files[0]);

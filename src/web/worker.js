@@ -66,14 +66,92 @@ function wasmBytes() {
   return bytes;
 }
 
+// A few term entries as a vendor's export has them, for the warm-up: the shapes the core meets
+// most, with text outside ASCII.
+const sampleEntries = [
+  ['Preview package setting upload channel archive workbook node token account.', 'pointer',
+   'Noun', 'de-DE', 'Zeiger'],
+  ['A field that holds the name of the user\'s mailbox.', 'mailbox name', 'Noun', 'ja-JP',
+   'メールボックス名'],
+  ['To copy a file from a server to this device.', 'download', 'Verb', 'ru-RU', 'загрузить'],
+].map(([definition, term, pos, lang, target]) =>
+  '      <termEntry>\r\n        <langSet xml:lang="en-US">\r\n          <descripGrp>\r\n' +
+  '            <descrip type="definition">' + definition + '</descrip>\r\n' +
+  '          </descripGrp>\r\n          <ntig>\r\n            <termGrp>\r\n' +
+  '              <term>' + term + '</term>\r\n' +
+  '              <termNote type="partOfSpeech">' + pos + '</termNote>\r\n' +
+  '            </termGrp>\r\n          </ntig>\r\n        </langSet>\r\n' +
+  '        <langSet xml:lang="' + lang + '">\r\n          <ntig>\r\n            <termGrp>\r\n' +
+  '              <term>' + target + '</term>\r\n' +
+  '              <termNote type="partOfSpeech">' + pos + '</termNote>\r\n' +
+  '            </termGrp>\r\n          </ntig>\r\n        </langSet>\r\n      </termEntry>\r\n')
+  .join('');
+
+// The core's first minutes of work run in code compiled in haste, until the browser has
+// compiled the parts that run most again with care, in the background. So that a chosen file
+// meets the careful code, the worker converts a made-up term base of warmUpBytes as soon as
+// the page starts it, reading it as a file of at least 4 MiB is read (in pieces), and drops
+// that instance of the core; the compiled code stays with the module.
+const warmUpBytes = 2 << 20;
+
+function warmUp(module) {
+  const utf8 = new TextEncoder();
+  const head = utf8.encode('<?xml version="1.0" encoding="UTF-8"?>\r\n' +
+    '<martif type="TBX" xml:lang="en-US">\r\n  <text>\r\n    <body>\r\n');
+  const entries = utf8.encode(sampleEntries.repeat(Math.ceil((64 << 10) / sampleEntries.length)));
+  const parts = [head];
+  for (let size = 0; size < warmUpBytes; size += entries.length) parts.push(entries);
+  parts.push(utf8.encode('    </body>\r\n  </text>\r\n</martif>\r\n'));
+  let part = 0;
+  let at = 0;
+  let core = null;
+  const page = {
+    pull(into, capacity) {
+      for (; part < parts.length && at >= parts[part].length; ++part) at = 0;
+      if (part === parts.length) return 0;
+      const n = Math.min(capacity, parts[part].length - at);
+      core.HEAPU8.set(parts[part].subarray(at, at + n), into);
+      at += n;
+      return n;
+    },
+    progress() {}, rowCount() {}, rows() {}, tableRow() {}, message() {},
+  };
+  const instantiateWasm = (imports, ready) => {
+    ready(new WebAssembly.Instance(module, imports), module);
+    return {};
+  };
+  return TbxCore({ instantiateWasm, page, print() {}, printErr() {} }).then((made) => {
+    core = made;
+    const name = core._malloc(1);
+    core.HEAPU8[name] = 0;
+    core._webConvert(Math.max(warmUpBytes, 4 << 20), name);
+  });
+}
+
+// The core, compiled: at the page's { warm } (then warmed up), or at the file when none came.
+let compiled = null;
+
+function compile() {
+  return WebAssembly.compile(wasmBytes());
+}
+
 self.onmessage = (event) => {
   if (event.data.readAhead) {
     readAhead(event.data.file, event.data.port);
     return;
   }
-  const file = event.data.file;
-  // The slices from the reading worker, when the page started one.
-  const port = event.data.port;
+  if (event.data.warm) {
+    compiled = compile().then((module) => warmUp(module).then(() => module, () => module));
+    return;
+  }
+  (compiled || compile()).then(
+    (module) => convertFile(event.data.file, event.data.port, module),
+    (error) => postMessage({ kind: 'crash', reason: reason(error) }));
+};
+
+// Converts file with the core's compiled module; port brings the slices from the reading
+// worker, when the page started one.
+function convertFile(file, port, module) {
   const reader = port ? null : new FileReaderSync();
   const arrived = [];
   let arrival = null; // resolves the pull that waits for the next slice
@@ -167,8 +245,8 @@ self.onmessage = (event) => {
   // slice's message meanwhile.
   const instantiateWasm = (imports, ready) => {
     if (port) imports.env.webPull = new WebAssembly.Suspending(imports.env.webPull);
-    WebAssembly.instantiate(wasmBytes(), imports).then(
-      (made) => ready(made.instance, made.module),
+    WebAssembly.instantiate(module, imports).then(
+      (instance) => ready(instance, module),
       (error) => postMessage({ kind: 'crash', reason: reason(error) }));
     return {};
   };
@@ -192,4 +270,4 @@ self.onmessage = (event) => {
     .catch((error) => {
       postMessage({ kind: 'crash', reason: reason(error) });
     });
-};
+}
