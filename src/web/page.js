@@ -29,9 +29,14 @@
   // file is being chosen (worker.js).
   let spare = null;
   function startSpare() {
-    spare = new Worker(workerUrl);
-    spare.onerror = (event) => event.preventDefault();
-    spare.postMessage({ warm: true });
+    const started = new Worker(workerUrl);
+    // A worker that failed to start is not used: the file's own worker then tells why.
+    started.onerror = (event) => {
+      event.preventDefault();
+      if (spare === started) spare = null;
+    };
+    started.postMessage({ warm: true });
+    spare = started;
   }
 
   // size as a person reads it: "850 bytes", "12 KB", "2.3 GB", as the program says it.

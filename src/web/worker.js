@@ -144,14 +144,15 @@ self.onmessage = (event) => {
     compiled = compile().then((module) => warmUp(module).then(() => module, () => module));
     return;
   }
+  const came = performance.now();
   (compiled || compile()).then(
-    (module) => convertFile(event.data.file, event.data.port, module),
+    (module) => convertFile(event.data.file, event.data.port, module, came),
     (error) => postMessage({ kind: 'crash', reason: reason(error) }));
 };
 
 // Converts file with the core's compiled module; port brings the slices from the reading
-// worker, when the page started one.
-function convertFile(file, port, module) {
+// worker, when the page started one. The file came at came (performance.now()).
+function convertFile(file, port, module, came) {
   const reader = port ? null : new FileReaderSync();
   const arrived = [];
   let arrival = null; // resolves the pull that waits for the next slice
@@ -260,7 +261,9 @@ function convertFile(file, port, module) {
       const convert = port ? WebAssembly.promising(core.asm.webConvert) : core._webConvert;
       return Promise.resolve(convert(file.size, namePointer)).then((status) => {
         const ended = performance.now();
-        const timing = { pull: pullTime, convert: ended - started,
+        // ready: the time from the file's coming to the core's start, the compilation and the
+        // warm-up it waited for.
+        const timing = { ready: started - came, pull: pullTime, convert: ended - started,
                          rows: rowsFrom ? ended - rowsFrom : 0 };
         // The WebAssembly memory only grows: its size now is the most the conversion held.
         postMessage({ kind: 'done', status, rows: status <= 1 ? rowCount : 0,
