@@ -169,7 +169,6 @@
     if (typeof WebAssembly.Suspending === 'function' &&
         typeof WebAssembly.promising === 'function') {
       reading = new Worker(workerUrl);
-      reading.onerror = (event) => event.preventDefault();
     }
     const terminate = current.terminate.bind(current);
     current.terminate = () => {
@@ -229,6 +228,8 @@
       finish(file, { status: 2 }, started);
       current.terminate();
     };
+    // The conversion waits for the reading worker's slices: its fault ends the conversion.
+    if (reading) reading.onerror = current.onerror;
     if (reading) {
       const channel = new MessageChannel();
       reading.postMessage({ readAhead: true, file, port: channel.port1 }, [channel.port1]);
