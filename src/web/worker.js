@@ -87,12 +87,16 @@ const sampleEntries = [
   '            </termGrp>\r\n          </ntig>\r\n        </langSet>\r\n      </termEntry>\r\n')
   .join('');
 
-// The core's first minutes of work run in code compiled in haste, until the browser has
-// compiled the parts that run most again with care, in the background. So that a chosen file
-// meets the careful code, the worker converts a made-up term base of warmUpBytes as soon as
-// the page starts it, reading it as a file of at least 4 MiB is read (in pieces), and drops
-// that instance of the core; the compiled code stays with the module.
+// The core's first megabytes run in code compiled in haste, until the browser has compiled
+// the parts that run most again with care, in the background. So that a chosen file meets the
+// careful code, the worker converts a made-up term base of warmUpBytes as soon as the page
+// starts it, a round of warmUpRound bytes at a time, each read as a file of at least 4 MiB is
+// read (in pieces), and then drops that instance of the core: the compiled code stays with the
+// module. A file that comes meanwhile waits for the round under way only.
 const warmUpBytes = 2 << 20;
+const warmUpRound = 512 << 10;
+// Set when the file comes: no more warm-up.
+let fileCame = false;
 
 function warmUp(module) {
   const utf8 = new TextEncoder();
@@ -100,7 +104,7 @@ function warmUp(module) {
     '<martif type="TBX" xml:lang="en-US">\r\n  <text>\r\n    <body>\r\n');
   const entries = utf8.encode(sampleEntries.repeat(Math.ceil((64 << 10) / sampleEntries.length)));
   const parts = [head];
-  for (let size = 0; size < warmUpBytes; size += entries.length) parts.push(entries);
+  for (let size = 0; size < warmUpRound; size += entries.length) parts.push(entries);
   parts.push(utf8.encode('    </body>\r\n  </text>\r\n</martif>\r\n'));
   let part = 0;
   let at = 0;
@@ -120,11 +124,20 @@ function warmUp(module) {
     ready(new WebAssembly.Instance(module, imports), module);
     return {};
   };
-  return TbxCore({ instantiateWasm, page, print() {}, printErr() {} }).then((made) => {
-    core = made;
+  // Between rounds the worker takes its messages: the file, when it has come.
+  const rounds = (left) => {
+    if (fileCame || left === 0) return undefined;
+    part = 0;
+    at = 0;
     const name = core._malloc(1);
     core.HEAPU8[name] = 0;
-    core._webConvert(Math.max(warmUpBytes, 4 << 20), name);
+    core._webConvert(4 << 20, name);
+    return new Promise((resolve) => setTimeout(resolve, 0)).then(() => rounds(left - 1));
+  };
+  if (fileCame) return Promise.resolve();
+  return TbxCore({ instantiateWasm, page, print() {}, printErr() {} }).then((made) => {
+    core = made;
+    return rounds(Math.ceil(warmUpBytes / warmUpRound));
   });
 }
 
@@ -145,6 +158,7 @@ self.onmessage = (event) => {
     return;
   }
   const came = performance.now();
+  fileCame = true;
   (compiled || compile()).then(
     (module) => convertFile(event.data.file, event.data.port, module, came),
     (error) => postMessage({ kind: 'crash', reason: reason(error) }));
