@@ -25,9 +25,10 @@
     new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
   let worker = null;
   let glossaryUrl = null;
-  // The worker for the next file, started ahead: it compiles and warms up the core while the
-  // file is being chosen (worker.js).
+  // The workers for the next file, started ahead: the converting one compiles and warms up the
+  // core while the file is being chosen (worker.js); the reading one is ready to read.
   let spare = null;
+  let spareReading = null;
   function startSpare() {
     const started = new Worker(workerUrl);
     // A worker that failed to start is not used: the file's own worker then tells why.
@@ -37,6 +38,7 @@
     };
     started.postMessage({ warm: true });
     spare = started;
+    if (!spareReading) spareReading = new Worker(workerUrl);
   }
 
   // size as a person reads it: "850 bytes", "12 KB", "2.3 GB", as the program says it.
@@ -168,8 +170,11 @@
     let reading = null;
     if (typeof WebAssembly.Suspending === 'function' &&
         typeof WebAssembly.promising === 'function') {
-      reading = new Worker(workerUrl);
+      reading = spareReading || new Worker(workerUrl);
+    } else if (spareReading) {
+      spareReading.terminate();
     }
+    spareReading = null;
     const terminate = current.terminate.bind(current);
     current.terminate = () => {
       terminate();
