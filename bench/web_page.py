@@ -102,9 +102,10 @@ def main():
                         if a.read() != b.read():
                             sys.exit("the page's out.txt differs from " + expected)
                 timing = json.loads(status.get_attribute("data-timing"))
-                print(f"round {round_ + 1}: {seconds:.2f} s, {speeds[-1]:.0f} MB/s (file read "
+                print(f"round {round_ + 1}: {seconds:.2f} s, {speeds[-1]:.0f} MB/s (core ready "
+                      f"{timing.get('ready', 0) / 1000:.2f} s, waiting for the file "
                       f"{timing['pull'] / 1000:.2f} s, conversion {timing['convert'] / 1000:.2f} "
-                      f"s, rows {timing['rows'] / 1000:.2f} s), "
+                      f"s, rows after it {timing['rows'] / 1000:.2f} s), "
                       f"WebAssembly memory {wasm[-1] / 2**20:.0f} MiB, page process peak "
                       f"{peaks[-1] / 2**20:.0f} MiB", flush=True)
             finally:

@@ -23,9 +23,10 @@ size_t webPull(char* into, size_t capacity);
 // How far the work has come: done bytes of the file's size read (phase 1; phase 0, loading the
 // file whole first, is not used: the reading pulls the file as it goes).
 void webProgress(int phase, double done);
-// The number of rows out.txt holds, told before them.
+// The number of rows out.txt holds, told after the reading.
 void webRowCount(double rows);
-// The next bytes of out.txt.
+// The next bytes of out.txt, given as the reading goes; the page keeps them only when the
+// conversion ends as converted or partial.
 void webRows(const char* bytes, size_t size);
 // The fields of one of the first rows, each ended by a NUL.
 void webTableRow(const char* fields, size_t size);
@@ -55,8 +56,8 @@ constexpr size_t tableRows = 20;
 
 void tell(int kind, const std::string& text) { webMessage(kind, text.data(), text.size()); }
 
-// What the page keeps of the reading: the rows of out.txt, as the console program keeps them,
-// and the fields of the first rows for the table.
+// What the page keeps of the reading: the rows of out.txt not yet given to the page, as the
+// console program keeps them, and the fields of the first rows for the table.
 struct Kept {
   RowStore rows;
   std::vector<std::string> table;
@@ -70,6 +71,20 @@ Pulled pullSlice(void*, char* buffer, size_t capacity) {
   else
     pulled.bytes = n;
   return pulled;
+}
+
+void giveRowBlock(std::string_view bytes) { webRows(bytes.data(), bytes.size()); }
+
+// The entries come in document order and stay: each block of rows that has filled goes to the
+// page at once, so that the page gathers out.txt while the rest is read, and the worker's
+// memory holds one block of rows at a time.
+void giveFilledBlocks(RowStore& rows) {
+  if (rows.blocks.size() < 2)
+    return;
+  const auto last = rows.blocks.end() - 1;
+  for (auto block = rows.blocks.begin(); block != last; ++block)
+    giveRowBlock({block->bytes.get(), block->used});
+  rows.blocks.erase(rows.blocks.begin(), last);
 }
 
 void keepRows(void* context, std::vector<TermEntry>& entries) {
@@ -86,6 +101,7 @@ void keepRows(void* context, std::vector<TermEntry>& entries) {
       }
     }
   }
+  giveFilledBlocks(kept.rows);
 }
 
 // All that touches the reading: the file, pulled slice by slice through webPull by the same
@@ -112,16 +128,16 @@ ReadOutcome readTermBase(std::uint64_t size, Kept& kept, EntryFacts& facts, bool
   return read;
 }
 
-// The rows to the page: how many, the first rows' fields for the table, then out.txt block by
-// block.
+// The rest of the rows to the page: the last block of out.txt, how many rows it holds, and the
+// first rows' fields for the table.
 void giveRows(const Kept& kept) {
+  eachRowBlock(kept.rows, [](std::string_view bytes) {
+    giveRowBlock(bytes);
+    return true;
+  });
   webRowCount(static_cast<double>(kept.rows.rows));
   for (const std::string& fields : kept.table)
     webTableRow(fields.data(), fields.size());
-  eachRowBlock(kept.rows, [](std::string_view bytes) {
-    webRows(bytes.data(), bytes.size());
-    return true;
-  });
 }
 
 Status convert(std::uint64_t size, const FileNames& names, Kept& kept) {

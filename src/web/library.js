@@ -1,9 +1,10 @@
 // The page's functions that the core's glue (glue.cpp) calls: each hands over to the worker's
 // handlers (worker.js), set as Module.page before the conversion starts. Addresses are read as
-// unsigned, since memory may grow past 2 GiB.
+// unsigned, since memory may grow past 2 GiB. webPull may return a promise of its count, which
+// the worker makes the core wait for (WebAssembly.Suspending).
 mergeInto(LibraryManager.library, {
   webPull: function (into, capacity) {
-    return Module['page'].pull(HEAPU8, into >>> 0, capacity >>> 0);
+    return Module['page'].pull(into >>> 0, capacity >>> 0);
   },
   webProgress: function (phase, done) {
     Module['page'].progress(phase, done);

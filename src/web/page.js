@@ -25,6 +25,21 @@
     new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
   let worker = null;
   let glossaryUrl = null;
+  // The workers for the next file, started ahead: the converting one compiles and warms up the
+  // core while the file is being chosen (worker.js); the reading one is ready to read.
+  let spare = null;
+  let spareReading = null;
+  function startSpare() {
+    const started = new Worker(workerUrl);
+    // A worker that failed to start is not used: the file's own worker then tells why.
+    started.onerror = (event) => {
+      event.preventDefault();
+      if (spare === started) spare = null;
+    };
+    started.postMessage({ warm: true });
+    spare = started;
+    if (!spareReading) spareReading = new Worker(workerUrl);
+  }
 
   // size as a person reads it: "850 bytes", "12 KB", "2.3 GB", as the program says it.
   function sizeInWords(size) {
@@ -147,11 +162,33 @@
     work.hidden = false;
     showProgress(file, 0, 0);
     const started = performance.now();
-    const current = new Worker(workerUrl);
+    const current = spare || new Worker(workerUrl);
     worker = current;
+    spare = null;
+    // Where WebAssembly can wait for a promise, a second worker reads the file's slices ahead
+    // while the first converts (worker.js); it ends with the first.
+    let reading = null;
+    if (typeof WebAssembly.Suspending === 'function' &&
+        typeof WebAssembly.promising === 'function') {
+      reading = spareReading || new Worker(workerUrl);
+    } else if (spareReading) {
+      spareReading.terminate();
+    }
+    spareReading = null;
+    const terminate = current.terminate.bind(current);
+    current.terminate = () => {
+      terminate();
+      if (reading) reading.terminate();
+    };
+    // out.txt's blocks as they come, each a Blob at once: the browser holds them, and making
+    // them overlaps the conversion of the rest.
+    const parts = [];
     current.onmessage = (event) => {
       const data = event.data;
       switch (data.kind) {
+        case 'rows':
+          parts.push(new Blob([data.bytes]));
+          break;
         case 'progress':
           showProgress(file, data.phase, data.done);
           break;
@@ -174,11 +211,18 @@
             'the tbx2glossary program.');
           finish(file, { status: 2 }, started);
           current.terminate();
+          if (!spare) startSpare();
           break;
         case 'done':
+          // The rows are out.txt after a conversion or a failure inside the document, and
+          // nothing after any other failure.
+          data.glossary = data.status <= 1
+            ? new Blob(parts, { type: 'text/plain;charset=utf-8' }) : null;
+          parts.length = 0;
           finish(file, data, started);
           current.terminate();
           if (worker === current) worker = null;
+          if (!spare) startSpare();
           break;
       }
     };
@@ -189,8 +233,18 @@
       finish(file, { status: 2 }, started);
       current.terminate();
     };
-    current.postMessage({ file });
+    // The conversion waits for the reading worker's slices: its fault ends the conversion.
+    if (reading) reading.onerror = current.onerror;
+    if (reading) {
+      const channel = new MessageChannel();
+      reading.postMessage({ readAhead: true, file, port: channel.port1 }, [channel.port1]);
+      current.postMessage({ file, port: channel.port2 }, [channel.port2]);
+    } else {
+      current.postMessage({ file });
+    }
   }
+
+  startSpare();
 
   fileInput.addEventListener('change', () => {
     if (fileInput.files.length) convert(fileInput.files[0]);

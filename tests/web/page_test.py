@@ -73,10 +73,14 @@ def page_text(driver, element_id):
     return driver.find_element(By.ID, element_id).text
 
 
-def convert_in_page(driver, page, term_base, download_dir, timeout):
+def convert_in_page(driver, page, term_base, download_dir, timeout, suspending=True):
     """The page converts term_base: its state, messages (kind, text), the shown rows' count,
-    the saved out.txt (None when there is no link) and the seconds from choosing to the link."""
+    the saved out.txt (None when there is no link) and the seconds from choosing to the link.
+    Without suspending, the page is as in a browser whose WebAssembly cannot wait for a
+    promise: the converting worker reads the slices itself."""
     driver.get("file://" + page)
+    if not suspending:
+        driver.execute_script("delete WebAssembly.Suspending")
     for name in os.listdir(download_dir):
         os.remove(os.path.join(download_dir, name))
     driver.find_element(By.ID, "file").send_keys(term_base)
@@ -232,11 +236,17 @@ def main():
             else:
                 passed += 1
                 print("ok   the page for keyboard, screen reader, a dropped file and 200 % zoom")
-            for term_base in term_bases:
+            # The bases over 1 MB a second time, read without a reading worker.
+            runs = [(term_base, True) for term_base in term_bases] + [
+                (term_base, False) for term_base in term_bases
+                if os.path.getsize(term_base) > 1_000_000]
+            for term_base, suspending in runs:
                 name = os.path.basename(term_base)
+                label = name if suspending else name + " (read in the converting worker)"
                 console = run_console(program, term_base)
                 try:
-                    page_run = convert_in_page(driver, page, term_base, download_dir, 600)
+                    page_run = convert_in_page(driver, page, term_base, download_dir, 600,
+                                               suspending)
                     faults = check(name, console, page_run)
                 except Exception as error:  # a hang or a missing element fails this base only
                     faults = [f"{type(error).__name__}: {error}"]
@@ -244,13 +254,13 @@ def main():
                 faults += [f"a request to {url}" for url in requests_made(driver)]
                 if faults:
                     failed += 1
-                    print(f"FAIL {name}:")
+                    print(f"FAIL {label}:")
                     for fault in faults:
                         print("    " + fault)
                 else:
                     passed += 1
                     size = os.path.getsize(term_base)
-                    print(f"ok   {name}: {page_run['state']}, {len(page_run['messages'])} "
+                    print(f"ok   {label}: {page_run['state']}, {len(page_run['messages'])} "
                           f"message(s), {page_run['table_rows']} rows shown, "
                           f"{size / 1e6 / max(page_run['seconds'], 1e-9):.0f} MB/s")
         finally:
