@@ -3,6 +3,7 @@
 #include "reading/entry_tags.hpp"
 #include "reading/events.hpp"
 #include "reading/expat_reader.hpp"
+#include "reading/open_elements.hpp"
 #include "reading/stretch.hpp"
 #include "text/utf8.hpp"
 
@@ -64,13 +65,19 @@ struct Common {
   const std::vector<std::string>* declared = nullptr;
 };
 
-void readPiece(const Common& common, Piece& piece, const ReadSettings& settings) {
+// Sets piece's watch on its split points, the first of which is its own first byte, for a
+// parser first given the common lead.
+void startWatch(const Common& common, Piece& piece) {
   piece.watch = SplitWatch{};
   piece.watch.points = &piece.points;
   piece.watch.next = 1;
   piece.watch.base = -static_cast<std::int64_t>(common.lead.size());
   piece.watch.context = common.context;
   piece.watch.cancelled = &piece.cancelled;
+}
+
+void readPiece(const Common& common, Piece& piece, const ReadSettings& settings) {
+  startWatch(common, piece);
   // Points before the last are read past, as one pass would; past the last, the piece's bytes
   // may not hold what comes next.
   piece.watch.passed = [&piece](size_t k) {
@@ -386,12 +393,7 @@ void readOnward(Pieces& pieces, size_t i, Piece& into) {
   const Common& common = pieces.common;
   into.point = pieces.all[i]->point;
   into.points.assign(1, 0);
-  into.watch = SplitWatch{};
-  into.watch.points = &into.points;
-  into.watch.next = 1;
-  into.watch.base = -static_cast<std::int64_t>(common.lead.size());
-  into.watch.context = common.context;
-  into.watch.cancelled = &into.cancelled;
+  startWatch(common, into);
   Events e;
   e.binding.martif = &into.martif;
   e.watch = &into.watch;
@@ -566,17 +568,6 @@ void readHead(std::string_view doc, const std::vector<std::string>& declared, He
   head.rootEnded = e.binding.place == Place::Done;
 }
 
-// The start tags of the elements open around the first entry, as the head read them.
-std::string leadOf(const OpenElements& open) {
-  std::string lead;
-  for (size_t end = 0, begin = 0; end < open.ends.size(); begin = open.ends[end++]) {
-    lead += '<';
-    lead.append(open.names, begin, open.ends[end] - begin);
-    lead += '>';
-  }
-  return lead;
-}
-
 // Reads the stream's next chunk onto the end of doc; false at the end of the input.
 bool gather(ChunkStream& stream, std::string& doc) {
   if (pullChunk(stream) != Pull::Chunk)
@@ -621,7 +612,7 @@ ReadOutcome readInPieces(ChunkStream& stream, std::string& doc, Position rootAt,
                          const EntrySink& sink, const ReadSettings& settings) {
   Pieces pieces(stream, settings);
   pieces.common.context = &head.first.open;
-  pieces.common.lead = leadOf(head.first.open);
+  pieces.common.lead = startTagsOf(head.first.open);
   pieces.common.declared = &declared;
   pieces.tagCap = std::max<size_t>(settings.chunks.carry, 64);
   pieces.cutAt = 2 * std::max<size_t>(settings.pieceSize, entryTagReach);
