@@ -1,10 +1,8 @@
-// The parts of reading in chunks that stand apart from XML: the pool of buffers, lines and
+// The parts of reading in chunks that stand apart from XML: lines and
 // columns counted chunk by chunk, split points found as chunks arrive, the rows kept until the
 // end. Each is held to what the same work on the whole input in one piece gives.
 
 #include "platform/platform.hpp"
-#include "reading/chunk_pool.hpp"
-#include "reading/chunk_stream.hpp"
 #include "reading/entry_tags.hpp"
 #include "reading/line_count.hpp"
 #include "reading/prolog.hpp"
@@ -37,26 +35,6 @@ std::vector<std::string_view> chunksOf(std::string_view data, std::size_t size) 
   for (std::size_t at = 0; at < data.size(); at += size)
     chunks.push_back(data.substr(at, size));
   return chunks;
-}
-
-TEST(ChunkPool, HandsOutItsBuffersAndTakesThemBackOverwritten) {
-  ChunkSizes sizes;
-  sizes.chunk = 7;
-  sizes.carry = 3;
-  sizes.buffers = 2;
-  sizes.scribble = true;
-  ChunkPool pool = makeChunkPool(sizes);
-  ChunkBuffer a, b, c;
-  ASSERT_TRUE(takeBuffer(pool, a));
-  ASSERT_TRUE(takeBuffer(pool, b));
-  EXPECT_NE(a.bytes, b.bytes);
-  EXPECT_FALSE(takeBuffer(pool, c)); // no more than sizes.buffers at once
-  std::fill(a.bytes, a.bytes + bufferBytes(pool), 'x');
-  giveBack(pool, a);
-  ASSERT_TRUE(takeBuffer(pool, c));
-  EXPECT_EQ(c.bytes, a.bytes); // used again
-  EXPECT_EQ(std::string(c.bytes, bufferBytes(pool)), std::string(10, '<'));
-  EXPECT_EQ(pool.store.size(), 2u);
 }
 
 // A text with every kind of line end, cut between CR and LF, non-ASCII characters and a
@@ -234,118 +212,6 @@ TEST(RowStore, KeepsRowsAcrossBlocksCutsBackAndJoins) {
 } // namespace
 
 namespace {
-
-// A source over text that gives at most most bytes a pull, and fails with error once it has
-// given failAfter bytes, when failAfter is set.
-struct TextSource {
-  std::string_view text;
-  std::size_t most = 1;
-  std::size_t at = 0;
-  std::size_t failAfter = static_cast<std::size_t>(-1);
-  int error = 0;
-};
-
-Pulled pullText(void* context, char* buffer, std::size_t capacity) {
-  TextSource& source = *static_cast<TextSource*>(context);
-  if (source.at >= source.failAfter)
-    return {0, source.error};
-  const std::size_t n = std::min({capacity, source.most, source.text.size() - source.at});
-  std::memcpy(buffer, source.text.data() + source.at, n);
-  source.at += n;
-  return {n, 0};
-}
-
-ChunkSizes tinySizes(std::size_t chunk) {
-  ChunkSizes sizes;
-  sizes.chunk = chunk;
-  sizes.carry = 16;
-  sizes.buffers = 3;
-  sizes.scribble = true;
-  return sizes;
-}
-
-// Chunks come in order with every byte, their positions those of the whole input, whatever
-// the source gives a pull; what a reader carries over sits right before the next chunk; a
-// failing source ends the stream with its error.
-TEST(ChunkStream, ChunksComeInOrderWithTheirPositions) {
-  const std::string text = linesText(true, 7);
-  for (const std::size_t size : chunkSizes)
-    for (const std::size_t most : {std::size_t{1}, std::size_t{5}, std::size_t{1} << 20}) {
-      SCOPED_TRACE(std::to_string(size) + " " + std::to_string(most));
-      TextSource source{text, most};
-      ChunkStream stream = makeChunkStream({pullText, &source}, tinySizes(size));
-      std::uint64_t told = 0;
-      stream.read = [&](std::uint64_t bytes) { told = bytes; };
-      std::string all;
-      std::string_view window;
-      while (pullChunk(stream) == Pull::Chunk) {
-        const StreamChunk& chunk = stream.held.back();
-        ASSERT_EQ(chunk.offset, all.size());
-        const std::string_view bytes(chunk.data(stream.pool), chunk.size);
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-          const Position want = positionAt(text, all.size() + i);
-          const Position got = positionOf(stream, all.size() + i);
-          ASSERT_EQ(got.line, want.line);
-          ASSERT_EQ(got.column, want.column);
-        }
-        // The last few bytes seen, carried before the new chunk.
-        const std::string_view tail =
-            window.substr(window.size() - std::min<std::size_t>(window.size(), 5));
-        window = carryInto(stream, chunk, tail);
-        ASSERT_EQ(window, text.substr(all.size() - tail.size(), tail.size() + bytes.size()));
-        all += bytes;
-        releaseBefore(stream, chunk.offset); // the chunk before goes back, overwritten
-        ASSERT_EQ(stream.held.size(), 1u);
-      }
-      EXPECT_EQ(all, text);
-      EXPECT_EQ(told, text.size());
-      EXPECT_EQ(stream.error, 0);
-    }
-  TextSource failing{text, 10, 0, 25, 5};
-  ChunkStream stream = makeChunkStream({pullText, &failing}, tinySizes(64));
-  while (pullChunk(stream) == Pull::Chunk)
-    releaseAll(stream);
-  EXPECT_EQ(stream.count.offset, 30u);
-  EXPECT_EQ(stream.error, 5);
-}
-
-// The root is found in a stream where it is found in the whole input, and every failure of the
-// prolog is the same, whatever the chunks.
-TEST(ChunkStream, TheRootIsFoundAsInTheWholeInput) {
-  const std::string prologs[] = {
-      "<martif/>",
-      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c -->\n<?pi x?>"
-      "<!DOCTYPE martif [<!ENTITY e \"x\"><!-- ] > -->]>\n<martif>",
-      "<?xml version=\"1.0\" encoding=\"latin1\"?><martif>",
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"",
-      std::string("<\0m\0a\0r\0t\0i\0f\0>\0", 16),
-      "   text <!-- never closed <martif>",
-      "",
-      "<?xml version='1.0'?><!DOCTYPE x [ <!ENTITY a 'b'> ]>",
-  };
-  for (const std::string& text : prologs)
-    for (const std::size_t size : chunkSizes) {
-      SCOPED_TRACE(std::to_string(size) + " " + text);
-      std::vector<std::string> wantDeclared, gotDeclared;
-      std::size_t wantRoot = 0;
-      const ReadOutcome want = findRoot(text, wantRoot, &wantDeclared);
-      TextSource source{text, size};
-      ChunkStream stream = makeChunkStream({pullText, &source}, tinySizes(size));
-      std::string head;
-      std::uint64_t root = 0;
-      const ReadOutcome got = findRootInStream(stream, head, root, &gotDeclared, nullptr);
-      EXPECT_EQ(got.ok(), want.ok());
-      EXPECT_EQ(got.line, want.line);
-      EXPECT_EQ(got.column, want.column);
-      EXPECT_EQ(got.message, want.message);
-      if (want.ok()) {
-        EXPECT_EQ(root, wantRoot);
-        EXPECT_EQ(gotDeclared, wantDeclared);
-        EXPECT_EQ(head, text.substr(0, head.size()));
-      }
-      EXPECT_TRUE(stream.held.empty());
-    }
-}
 
 } // namespace
 

@@ -26,18 +26,10 @@ bool reachesSplit(Events& e) {
   w.reachedAt = w.next;
   w.reached = true;
   w.where = e.where();
+  if (!w.context)
+    w.open = e.open;
   stop(e);
   return true;
-}
-
-// The reader has come to the first entry in <body>: it stops there.
-void reachesFirst(Events& e) {
-  FirstEntry& first = *e.first;
-  first.open = e.open; // may run out of memory: found only once it is whole
-  first.found = true;
-  first.offset = static_cast<size_t>(e.at);
-  first.where = e.where();
-  stop(e);
 }
 
 } // namespace
@@ -49,12 +41,8 @@ void startElement(Events& e, std::string_view name, std::span<const Attribute> a
   e.at = offset;
   if (cancelled(e) || (e.watch && !passPoints(*e.watch, offset)))
     return cancel(e);
-  if (startsEntryInBody(e.binding, name)) {
-    if (e.watch && reachesSplit(e))
-      return;
-    if (e.first)
-      return reachesFirst(e);
-  }
+  if (startsEntryInBody(e.binding, name) && e.watch && reachesSplit(e))
+    return;
   const bool wasInEntry = e.binding.inEntry;
   if (!bindStart(e.binding, name, attributes))
     return fail(e, wrongRoot(name));

@@ -3,7 +3,7 @@
 // What a reader tells as it reads a stretch of the document, and what follows from it beyond
 // the records: the reader tells of elements and text in document order, by the functions
 // below; they keep the open elements, stop the reading at a failure, at the root's end tag,
-// at a split point or at the first entry, hear whether the reading is still wanted, count
+// at a split point, hear whether the reading is still wanted, count
 // the lines the warnings need, and pass the elements on to the binding. They do not know
 // which reader tells them.
 
@@ -38,7 +38,6 @@ struct Events {
   // one; none when null.
   const std::vector<std::string>* declared = nullptr;
   SplitWatch* watch = nullptr;
-  FirstEntry* first = nullptr;
   EntryLines lines;
 };
 

@@ -202,8 +202,8 @@ ReadOutcome howItEnded(XML_Parser parser, Events& e, XML_Status status, std::str
 
 } // namespace
 
-ReadOutcome readWithExpat(Events& e, std::string_view lead, std::string_view text,
-                          std::string_view rest, bool final, const ChunkSizes& sizes,
+ReadOutcome readWithExpat(Events& e, std::string_view lead, std::string_view text, bool final,
+                          const ChunkSizes& sizes,
                           const std::function<bool(size_t)>& parsed) {
   const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(newParser(),
                                                                             XML_ParserFree);
@@ -219,7 +219,7 @@ ReadOutcome readWithExpat(Events& e, std::string_view lead, std::string_view tex
     status = XML_Parse(parser.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
   if (status == XML_STATUS_OK)
     status = feed(parser.get(), text, final, sizes, parsed);
-  ReadOutcome outcome = howItEnded(parser.get(), e, status, lead, rest, 0, final);
+  ReadOutcome outcome = howItEnded(parser.get(), e, status, lead, text, 0, final);
   e.where = nullptr;
   return outcome;
 }

@@ -3,7 +3,7 @@
 // How a document is read: on how many threads, in pieces of what size, and whom to tell of
 // the memory it no longer needs.
 
-#include "reading/chunk_pool.hpp"
+#include "reading/chunk_sizes.hpp"
 #include "termbase/entry_facts.hpp"
 #include "termbase/termbase.hpp"
 
@@ -49,14 +49,11 @@ struct ReadSettings {
   unsigned threads = 1;
   // Bytes a piece spans, about: a piece ends at the first split point after that many.
   size_t pieceSize = size_t{16} << 20;
-  // How the input is read: the chunks, the pool of their buffers, the longest token carried.
+  // How the input is read: the chunks, a split point's tag held, expat's slices.
   ChunkSizes chunks;
   ParsedInput parsed;
   // Hears the bytes of the input read so far, after each chunk, on the calling thread.
   std::function<void(std::uint64_t)> progress;
-  // Called on a thread reading a piece, about once a MiB, with a block that thread has lately
-  // allocated for the records: the caller may tune the memory the thread allocates from.
-  std::function<void(const void* recent)> allocated;
   // When given, gets the facts of the entries read, for the warnings after the rows.
   EntryFacts* facts = nullptr;
   Reader reader = Reader::OwnThenExpat;

@@ -1,7 +1,9 @@
 #include "reading/reading.hpp"
 
-#include "reading/chunk_stream.hpp"
+#include "reading/events.hpp"
 #include "reading/pieces.hpp"
+#include "reading/prolog.hpp"
+#include "reading/stretch.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -13,23 +15,51 @@
 
 namespace {
 
+// Pulls the input until the root element's start tag is found, gathering the prolog in head.
+ReadOutcome findRootInInput(Input& input, std::string& head, size_t& root,
+                            std::vector<std::string>& declared, ConversionAdvice advice,
+                            size_t chunk) {
+  constexpr std::size_t margin = 16;
+  constexpr std::size_t settled = std::size_t{1} << 20;
+  std::size_t tryAt = 1;
+  ReadOutcome earlier;
+  chunk = std::max<size_t>(chunk, 1);
+  for (;;) {
+    const size_t size = head.size();
+    head.resize(size + chunk);
+    head.resize(size + pullInput(input, head.data() + size, chunk));
+    if (!input.ended && head.size() < tryAt)
+      continue;
+    tryAt = head.size() * 2;
+    std::vector<std::string> names;
+    ReadOutcome found = findRoot(head, root, &names, advice);
+    if (found.ok() && (input.ended || head.size() >= root + margin)) {
+      declared = std::move(names);
+      return found;
+    }
+    if (!found.ok() &&
+        (input.ended || (head.size() >= settled && !earlier.ok() && earlier.line == found.line &&
+                         earlier.column == found.column && earlier.message == found.message)))
+      return found;
+    earlier = std::move(found);
+  }
+}
+
 ReadOutcome read(ByteSource source, Martif& martif, const EntrySink& sink, bool anyRoot,
                  const ReadSettings& settings, int& sourceError) {
   try {
-    ChunkStream stream = makeChunkStream(source, settings.chunks);
-    stream.read = settings.progress;
+    Input input;
+    input.source = source;
+    input.progress = &settings.progress;
     std::string head;
-    std::uint64_t root = 0;
+    size_t root = 0;
     std::vector<std::string> declared;
-    ReadOutcome outcome =
-        findRootInStream(stream, head, root, &declared, settings.conversionAdvice);
-    if (outcome.ok()) {
-      const Position start = positionAt(head, static_cast<size_t>(root));
-      head.erase(0, static_cast<size_t>(root));
-      outcome =
-          readFromRoot(stream, std::move(head), start, declared, anyRoot, martif, sink, settings);
-    }
-    sourceError = stream.error;
+    ReadOutcome outcome = findRootInInput(input, head, root, declared,
+                                          settings.conversionAdvice, settings.chunks.chunk);
+    if (outcome.ok())
+      outcome = readFromRoot(input, std::string_view(head).substr(root), positionAt(head, root),
+                             declared, anyRoot, martif, sink, settings);
+    sourceError = input.error;
     return outcome;
   } catch (const std::bad_alloc&) {
     return outOfMemory();
@@ -97,4 +127,35 @@ ReadOutcome readMartif(std::string_view data, Martif& martif, const ReadSettings
 
 ReadOutcome readAnyRoot(std::string_view data, Martif& martif, const ReadSettings& settings) {
   return readInMemory(data, martif, true, settings);
+}
+
+ReadOutcome readOnePass(std::string_view data, Martif& martif, const ReadSettings& settings) {
+  try {
+    size_t root = 0;
+    std::vector<std::string> declared;
+    ReadOutcome outcome = findRoot(data, root, &declared, settings.conversionAdvice);
+    if (!outcome.ok())
+      return outcome;
+    const std::string_view doc = data.substr(root);
+    const Position start = positionAt(data, root);
+    Events e;
+    e.binding.martif = &martif;
+    e.declared = &declared;
+    e.lines.doc = doc;
+    outcome = readStretch(e, "", doc, true, settings, [&](size_t n) {
+      countEntryLines(e.lines, n);
+      return true;
+    });
+    if (!outcome.ok() && outcome.ended != Ended::outOfMemory) {
+      const Position at = shiftedBy({outcome.line, outcome.column}, start);
+      outcome.line = at.line;
+      outcome.column = at.column;
+    }
+    outcome.rootRead = e.binding.rootRead;
+    if (settings.facts)
+      addFacts(*settings.facts, e.binding.facts, start.line);
+    return outcome;
+  } catch (const std::bad_alloc&) {
+    return outOfMemory();
+  }
 }

@@ -32,3 +32,7 @@ ReadOutcome readMartif(std::string_view data, Martif& martif, const ReadSettings
 // readMartif, but takes a root element of any name in place of <martif>: the XML conformance
 // test runs documents of other types through the same reading.
 ReadOutcome readAnyRoot(std::string_view data, Martif& martif, const ReadSettings& settings = {});
+
+// Reads the term base document in data into martif, which must be empty, in one pass with one
+// reader over the whole of it: what every other way of reading must give.
+ReadOutcome readOnePass(std::string_view data, Martif& martif, const ReadSettings& settings = {});

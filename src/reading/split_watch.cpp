@@ -12,5 +12,5 @@ bool passPoints(SplitWatch& watch, std::int64_t offset) {
 bool isNextSplit(const SplitWatch& watch, std::int64_t offset, const OpenElements& open) {
   const std::vector<size_t>& points = *watch.points;
   return watch.next < points.size() && static_cast<std::int64_t>(points[watch.next]) == offset &&
-         open == *watch.context;
+         (!watch.context || open == *watch.context);
 }

@@ -21,14 +21,18 @@ struct SplitWatch {
   const std::vector<size_t>* points = nullptr; // ascending offsets in the document
   size_t next = 0;                             // the first point not yet passed
   std::int64_t base = 0;                       // offset in the document of the parser's first byte
-  const OpenElements* context = nullptr;       // the elements open at every split point
+  // The elements open at every split point; null when they are not known yet: the first
+  // point met as an entry's start tag in <body> is taken, whatever is open around it.
+  const OpenElements* context = nullptr;
   // Told of each point the parser goes past without stopping there; returns false when the
   // parser is to stop reading.
   std::function<bool(size_t point)> passed;
-  // Set once reached: the point's index, and where the parser counted it.
+  // Set once reached: the point's index, where the parser counted it, and the elements open
+  // around it.
   bool reached = false;
   size_t reachedAt = 0;
   Position where;
+  OpenElements open;
   // Raised when what this parser reads is no longer wanted.
   const std::atomic<bool>* cancelled = nullptr;
 };
@@ -44,11 +48,3 @@ inline bool isCancelled(const SplitWatch& watch) {
 // Whether a <termEntry> start tag at offset, with open around it, is the split point watch
 // waits for next.
 bool isNextSplit(const SplitWatch& watch, std::int64_t offset, const OpenElements& open);
-
-// The first entry in <body>: a parser looking for it stops there.
-struct FirstEntry {
-  bool found = false;
-  size_t offset = 0; // of its start tag, from the parser's first byte
-  Position where;
-  OpenElements open; // the elements open around it
-};

@@ -18,8 +18,8 @@ size_t readUpTo(const Events& e, std::string_view lead, size_t read) {
                              textBegins);
 }
 
-ReadOutcome readOwnFirst(Events& e, std::string_view lead, std::string_view text,
-                         std::string_view rest, bool final, const ReadSettings& settings,
+ReadOutcome readOwnFirst(Events& e, std::string_view lead, std::string_view text, bool final,
+                         const ReadSettings& settings,
                          const std::function<bool(size_t)>& parsed) {
   // What to begin again from when expat reads the stretch after all.
   const Events before = e;
@@ -37,7 +37,7 @@ ReadOutcome readOwnFirst(Events& e, std::string_view lead, std::string_view text
   if (e.watch)
     *e.watch = watchBefore;
   *e.binding.martif = std::move(martifBefore);
-  ReadOutcome outcome = readWithExpat(e, lead, text, rest, final, settings.chunks, parsed);
+  ReadOutcome outcome = readWithExpat(e, lead, text, final, settings.chunks, parsed);
   if (settings.share)
     settings.share->expat += readUpTo(e, lead, text.size());
   return outcome;
@@ -45,14 +45,14 @@ ReadOutcome readOwnFirst(Events& e, std::string_view lead, std::string_view text
 
 } // namespace
 
-ReadOutcome readStretch(Events& e, std::string_view lead, std::string_view text,
-                        std::string_view rest, bool final, const ReadSettings& settings,
+ReadOutcome readStretch(Events& e, std::string_view lead, std::string_view text, bool final,
+                        const ReadSettings& settings,
                         const std::function<bool(size_t)>& parsed) {
   ReadOutcome outcome;
   try {
     outcome = settings.reader != Reader::ExpatOnly
-                  ? readOwnFirst(e, lead, text, rest, final, settings, parsed)
-                  : readWithExpat(e, lead, text, rest, final, settings.chunks, parsed);
+                  ? readOwnFirst(e, lead, text, final, settings, parsed)
+                  : readWithExpat(e, lead, text, final, settings.chunks, parsed);
   } catch (const std::bad_alloc&) {
     // Memory ran out in the reader or the events: the reading of the stretch ends here.
     e.where = nullptr;

@@ -12,12 +12,12 @@
 #include <string_view>
 
 // Reads lead (start tags that put the reader where the stretch begins; not part of the
-// document), then text, which begins where rest does, telling events. final: text runs to the
+// document), then text, telling events. final: text runs to the
 // document's end; else the stretch is read as far as text goes, and text's end is no fault. The
 // outcome's line and column count from lead's start. parsed, when given, hears now and then how
 // many bytes of text are read and will not be read again, and says whether to read on: when it says
 // no, the stretch ends there as if stopped. Once the reader of our own has finished a stretch, it
 // is not read again; until then, parsed hears 0.
-ReadOutcome readStretch(Events& events, std::string_view lead, std::string_view text,
-                        std::string_view rest, bool final, const ReadSettings& settings,
+ReadOutcome readStretch(Events& events, std::string_view lead, std::string_view text, bool final,
+                        const ReadSettings& settings,
                         const std::function<bool(size_t)>& parsed = {});
