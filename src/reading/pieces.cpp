@@ -458,6 +458,14 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
   // parts are gathered until they are as long as it, so that a huge token costs linear time.
   std::string gathered;
   size_t gatheredAt = 0;
+  // The parser is done with piece k, whose bytes go. The split point at its first byte, if the
+  // parser has not stopped there yet, is one it may no longer stop at: the join could not go on
+  // from a piece whose bytes are gone. It then reads on past it.
+  const auto leave = [&](size_t k, Piece& piece) {
+    if (watch.next < startsAt.size() && startsAt[watch.next] == k)
+      ++watch.next;
+    passPiece(ps, piece);
+  };
   bool first = true;
   for (size_t k = i;; ++k) {
     Piece& piece = awaitComplete(ps, k);
@@ -473,7 +481,7 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
         gatheredAt = base;
       gathered += text;
       if (!final && gathered.size() < expatPending(*expat)) {
-        passPiece(ps, piece);
+        leave(k, piece);
         continue;
       }
       text = gathered;
@@ -499,7 +507,7 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     e.lines.base = textAt + text.size();
     before.assign(text.substr(text.size() - std::min<size_t>(text.size(), size_t{1} << 20)));
     gathered.clear();
-    passPiece(ps, piece);
+    leave(k, piece);
   }
   expat.reset();
   into.reached = watch.reached;
