@@ -91,11 +91,9 @@ Pulled pullFile(void* context, char* buffer, std::size_t capacity) {
   return pulled;
 }
 
-// The rows of the entries, formed as the reading takes them; the entries go at once.
-void keepRows(void* context, std::vector<TermEntry>& entries) {
-  RowStore& rows = *static_cast<RowStore*>(context);
-  for (const TermEntry& entry : entries)
-    addRow(rows, entry);
+// The rows of the entries, formed where the reading took them, kept in document order.
+void keepRows(void* context, RowStore& rows) {
+  appendRows(*static_cast<RowStore*>(context), rows);
 }
 
 // The term base in file into martif, rows and facts, on every processor the run may use, with
@@ -112,7 +110,7 @@ ReadOutcome readTermBase(SystemFile& file, std::uint64_t size, Martif& martif, R
   settings.facts = &facts;
   settings.conversionAdvice = conversionAdvice;
   const ReadOutcome read =
-      readTermBase({pullFile, &file}, martif, {keepRows, &rows}, settings, sourceError.code);
+      readTermBase({pullFile, &file}, martif, {nullptr, &rows, keepRows}, settings, sourceError.code);
   showProgress(progressEnd(progress));
   return read;
 }

@@ -61,6 +61,7 @@ enum class PieceEnd : unsigned char {
 // What reading a piece, or reading on in one pass from one, came to.
 struct StretchReading {
   Martif martif; // the root's attributes, the header and the entries read
+  RowStore rows; // the entries' rows instead, once formed
   ReadOutcome outcome;
   EntryFacts facts; // lines counted from the reading's first
   bool rootRead = false;  // the root's start tag was accepted
@@ -104,6 +105,7 @@ struct Pieces {
   Input& input;
   const ReadSettings& settings;
   const std::vector<std::string>* declared = nullptr;
+  const EntrySink* sink = nullptr;
   EntryTagSearch search;
   bool searching = true;
   bool anyRoot = false; // a root of any name is taken
@@ -149,7 +151,7 @@ void giveSpare(Pieces& ps, Bytes& bytes) {
     std::memset(bytes.data.get(), '<', bytes.capacity);
   bytes.size = 0;
   if (bytes.data && ps.spare.size() < 2 * ps.ahead + 4 &&
-      bytes.capacity <= 2 * (ps.cutAt + ps.settings.chunks.chunk))
+      bytes.capacity <= 2 * (ps.cutAt + ps.settings.chunks.chunk + ps.tagCap))
     ps.spare.push_back(std::move(bytes));
   bytes = Bytes();
 }
@@ -159,6 +161,8 @@ Piece& newPiece(Pieces& ps, std::uint64_t start, bool beginsAtPoint) {
   piece->start = start;
   piece->beginsAtPoint = beginsAtPoint;
   piece->bytes = takeSpare(ps);
+  // Room for all a piece holds, at once: the input is pulled into it with no copy as it grows.
+  reserve(piece->bytes, ps.cutAt + std::max<size_t>(ps.settings.chunks.chunk, 1) + ps.tagCap);
   ps.all.push_back(std::move(piece));
   return *ps.all.back();
 }
@@ -261,6 +265,17 @@ void pump(Pieces& ps) {
   ps.changed.notify_all();
 }
 
+// Forms the rows of the entries r holds, where the sink wants rows: on the thread that read
+// them.
+void formRows(const EntrySink& sink, StretchReading& r) {
+  std::vector<TermEntry>& entries = r.martif.MartifText.MartifBody.TermEntries;
+  if (!sink.takeRows)
+    return;
+  for (const TermEntry& entry : entries)
+    addRow(r.rows, entry);
+  entries.clear();
+}
+
 // Stops a piece's reading at its end: a reader that goes past a split point there, without
 // taking it as one, cannot vouch for the piece after it.
 bool stopPast(size_t) { return false; }
@@ -300,6 +315,8 @@ void readAhead(Pieces& ps, Piece& piece, std::string_view lead, const OpenElemen
     r.rootEnded = e.binding.place == Place::Done;
     r.headerRead = e.binding.headerRead;
     r.facts = e.binding.facts;
+    if (r.outcome.ok() && !piece.cancelled.load())
+      formRows(*ps.sink, r);
   } catch (const std::bad_alloc&) {
     r.outcome = outOfMemory();
   }
@@ -368,15 +385,15 @@ struct Workers {
   }
 };
 
-// Brings piece i, where the join stands, to complete, and to read ahead if it is worth it:
-// pulls the input while the piece needs bytes, or while a thread reads it and the pieces after
-// it are few; reads it here when no thread has claimed it; else waits for the thread reading
-// it, which always ends (its reading looks at no other thread).
+// Brings piece i, where the join stands, to complete, and to read ahead if it is worth it.
+// First the input is pulled until the pieces up to ps.ahead after it are complete, for the
+// threads to read; then the piece is read here if no thread has claimed it, else this thread
+// waits for the one reading it, whose reading always ends (it waits for no other thread).
 Piece& awaitPiece(Pieces& ps, size_t i) {
   for (;;) {
     std::unique_lock<std::mutex> lock(ps.mutex);
     Piece& piece = pieceAt(ps, i);
-    if (!piece.complete) {
+    if (!ps.input.ended && (!piece.complete || ps.waiting <= i + ps.ahead)) {
       lock.unlock();
       pump(ps);
       continue;
@@ -392,11 +409,6 @@ Piece& awaitPiece(Pieces& ps, size_t i) {
       lock.lock();
       piece.done = true;
       return piece;
-    }
-    if (!ps.input.ended && pieceCount(ps) <= i + ps.ahead + 1) {
-      lock.unlock();
-      pump(ps);
-      continue;
     }
     ps.changed.wait(lock, [&] { return piece.done; });
     return piece;
@@ -561,8 +573,12 @@ ReadOutcome joinPieces(Pieces& ps, Position start, Martif& martif, const EntrySi
       martif.MartifText.MartifBody.XMLName = r.martif.MartifText.MartifBody.XMLName;
     }
     std::vector<TermEntry>& entries = r.martif.MartifText.MartifBody.TermEntries;
-    if (!entries.empty())
+    if (sink.takeRows) {
+      formRows(sink, r);
+      sink.takeRows(sink.context, r.rows);
+    } else if (!entries.empty()) {
       sink.take(sink.context, entries);
+    }
     entries.clear();
     if (facts)
       addFacts(*facts, r.facts, at.line);
@@ -607,6 +623,7 @@ ReadOutcome readInPieces(Input& input, std::string_view doc, Position start,
                          const EntrySink& sink, const ReadSettings& settings) {
   Pieces ps(input, settings);
   ps.declared = &declared;
+  ps.sink = &sink;
   // A document of another type has no split points.
   ps.searching = !anyRoot;
   ps.anyRoot = anyRoot;

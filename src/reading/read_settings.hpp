@@ -5,6 +5,7 @@
 
 #include "reading/chunk_sizes.hpp"
 #include "termbase/entry_facts.hpp"
+#include "termbase/row_store.hpp"
 #include "termbase/termbase.hpp"
 
 #include <atomic>
@@ -38,10 +39,14 @@ struct ReaderShare {
 using ConversionAdvice = std::string (*)(std::string_view encoding);
 
 // Where the term entries of the document go as the reading takes them, in document order: the
-// sink moves or copies them out of entries, which the reading then clears and uses again.
+// sink moves or copies them out of entries, which the reading then clears and uses again. With
+// takeRows, the reading forms the glossary row of each entry where it read it, on any thread,
+// and hands the rows of each stretch to takeRows instead, in document order on the calling
+// thread: take is then not called.
 struct EntrySink {
   void (*take)(void* context, std::vector<TermEntry>& entries) = nullptr;
   void* context = nullptr;
+  void (*takeRows)(void* context, RowStore& rows) = nullptr;
 };
 
 struct ReadSettings {
