@@ -1,8 +1,8 @@
 // The reading alone, by thread count and reader: the whole term base in memory, read into
-// records with 1, 2 and 4 threads, by the reader of our own with expat where it is not sure
+// records with 1, 2 and 4 threads, by the fast reader with expat where it is not sure
 // (as the program reads) and by expat alone, in turns, REPEATS times each. Prints the median
 // wall and CPU seconds of each, its speed-up over expat alone on one thread, and the share
-// of the bytes the reader of our own read.
+// of the bytes the fast reader read.
 // usage: threads [FILE] [REPEATS]
 #include "read_file.hpp"
 #include "reading/reading.hpp"
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count();
   const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
   const unsigned counts[] = {1, 2, 4};
-  const Reader readers[] = {Reader::OwnThenExpat, Reader::ExpatOnly};
+  const Reader readers[] = {Reader::FastThenExpat, Reader::ExpatOnly};
   constexpr int rows = 6;
   std::vector<double> wall[rows], cpu[rows];
   double ours[rows] = {};

@@ -3,9 +3,9 @@
 // end. Each is held to what the same work on the whole input in one piece gives.
 
 #include "platform/platform.hpp"
-#include "reading/entry_tags.hpp"
-#include "reading/line_count.hpp"
-#include "reading/prolog.hpp"
+#include "reading/input/line_count.hpp"
+#include "reading/input/prolog.hpp"
+#include "reading/pieces/entry_tags.hpp"
 #include "reading/reading.hpp"
 #include "scratch.hpp"
 #include "termbase/glossary.hpp"
@@ -211,9 +211,7 @@ TEST(RowStore, KeepsRowsAcrossBlocksCutsBackAndJoins) {
 
 } // namespace
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 namespace {
 
@@ -341,7 +339,7 @@ TEST(TokenSizes, PastEveryLimitAsWithinIt) {
     SCOPED_TRACE(doc.substr(0, 120));
     Martif want;
     const ReadOutcome wanted = readMartif(doc, want);
-    for (const Reader reader : {Reader::OwnThenExpat, Reader::ExpatOnly})
+    for (const Reader reader : {Reader::FastThenExpat, Reader::ExpatOnly})
       for (const unsigned threads : {1u, 2u}) {
         ReadSettings tiny;
         tiny.reader = reader;

@@ -346,10 +346,10 @@ TEST(Conformance, W3cSuite) {
     Martif martif;
     const ReadOutcome outcome = readAnyRoot(doc, martif);
     const bool suiteReads = c.type != "not-wf";
-    // The reader of our own, alone: where it finishes, it reads as the program does, which
+    // The fast reader, alone: where it finishes, it reads as the program does, which
     // is expat's reading.
     ReadSettings ownOnly;
-    ownOnly.reader = Reader::OwnOnly;
+    ownOnly.reader = Reader::FastOnly;
     Martif byOwn;
     const ReadOutcome own = readAnyRoot(doc, byOwn, ownOnly);
     if (outcome.ok())
@@ -357,7 +357,7 @@ TEST(Conformance, W3cSuite) {
     if (own.ended != Ended::notSure) {
       ownRead[c.type] += own.ok();
       if (own.ok() != outcome.ok() || own.message != outcome.message || !sameTree(byOwn, martif))
-        ADD_FAILURE() << c.id << " (" << c.path << "): the reader of our own "
+        ADD_FAILURE() << c.id << " (" << c.path << "): the fast reader "
                       << (own.ok() ? "read it" : "refused it: " + own.message) << ", expat "
                       << (outcome.ok() ? "read it" : "refused it: " + outcome.message);
     }
@@ -386,8 +386,8 @@ TEST(Conformance, W3cSuite) {
               "%zu not run\n",
               run, agreed, excepted, disagreed, catalogue.cases.size() - run);
   for (const auto& [type, n] : ofType)
-    std::printf("  %-7s %4zu run, %4zu read, %4zu of them by the reader of our own alone\n",
-                type.c_str(), n, readOf[type], ownRead[type]);
+    std::printf("  %-7s %4zu run, %4zu read, %4zu of them by the fast reader alone\n", type.c_str(),
+                n, readOf[type], ownRead[type]);
   for (const auto& [reason, n] : exceptedBy)
     std::printf("  excepted %4zu: %s\n", n, reason.c_str());
   for (const auto& [reason, n] : notRunBy)

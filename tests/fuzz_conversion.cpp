@@ -14,14 +14,14 @@
 //    as parsed (overwritten as soon as it is);
 //  - on success, the shortest prefix that reads without failure does not end with the root's
 //    end tag, or bytes appended after that tag change the rows or the outcome;
-//  - the reader of our own, alone, finishes where expat's reading fails, or finishes with
+//  - the fast reader, alone, finishes where expat's reading fails, or finishes with
 //    another tree, outcome or facts than expat's, in one pass or in pieces; its plain scans and
 //    its vector scans differ, on the input or in what they read from it; or the program's
 //    reading (ours, then expat where ours is not sure) differs from expat's alone.
 
-#include "reading/byte_scan_plain.hpp"
+#include "reading/fast/byte_scan_plain.hpp"
+#include "reading/fast/vector_scan.hpp"
 #include "reading/reading.hpp"
-#include "reading/vector_scan.hpp"
 #include "termbase/glossary.hpp"
 #include "tree_dump.hpp"
 
@@ -321,13 +321,13 @@ void checkScans(std::string_view input) {
   }
 }
 
-// The reader of our own finishes only what expat reads, and reads it as expat does.
+// The fast reader finishes only what expat reads, and reads it as expat does.
 void checkReaders(std::string_view input) {
   ReadSettings expatOnly;
   expatOnly.reader = Reader::ExpatOnly;
   const std::string expat = readingOf(input, expatOnly);
   require(readingOf(input, {}) == expat, "the program's reading differs from expat's", input);
-  // Alone, the reader of our own fails a stretch it is not sure of with "not sure" (at the
+  // Alone, the fast reader fails a stretch it is not sure of with "not sure" (at the
   // stretch's start, once a piece's place is added).
   const auto unsure = [](const std::string& reading) {
     const std::string_view told = std::string_view(reading).substr(0, reading.find('\n'));
@@ -335,19 +335,18 @@ void checkReaders(std::string_view input) {
   };
   for (const bool plain : {false, true}) {
     ReadSettings own;
-    own.reader = Reader::OwnOnly;
+    own.reader = Reader::FastOnly;
     own.plainScan = plain;
     const std::string ours = readingOf(input, own);
     require(unsure(ours) || ours == expat,
-            "the reader of our own finishes with another reading than expat's", input);
+            "the fast reader finishes with another reading than expat's", input);
     // In pieces, each stretch is ours or not sure.
     for (const size_t pieceSize : {size_t{1}, size_t{64}}) {
       own.threads = 2;
       own.pieceSize = pieceSize;
       const std::string inPieces = readingOf(input, own);
       require(unsure(inPieces) || inPieces == expat,
-              "the reader of our own, in pieces, finishes with another reading than expat's",
-              input);
+              "the fast reader, in pieces, finishes with another reading than expat's", input);
     }
   }
 }

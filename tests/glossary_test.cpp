@@ -1,6 +1,6 @@
 #include "console/glossary_file.hpp"
 #include "corpus.hpp"
-#include "reading/messages.hpp"
+#include "reading/outcome/messages.hpp"
 #include "reading/reading.hpp"
 #include "scratch.hpp"
 #include "termbase/glossary.hpp"

@@ -1,5 +1,5 @@
 #include "console/wrap.hpp"
-#include "reading/messages.hpp"
+#include "reading/outcome/messages.hpp"
 #include "terminal_screen.hpp"
 
 #include <gtest/gtest.h>

@@ -52,7 +52,7 @@ std::string base(int count, const std::vector<std::pair<int, std::string>>& insi
 void expectSame(const std::string& doc) {
   Martif one;
   const ReadOutcome outcome = readGuarded(doc, one, {});
-  // The reader of our own, with expat where it is not sure, reads as expat alone does.
+  // The fast reader, with expat where it is not sure, reads as expat alone does.
   ReadSettings expatOnly;
   expatOnly.reader = Reader::ExpatOnly;
   Martif byExpat;
@@ -164,7 +164,7 @@ TEST(Pieces, FirstLinesFoundBeforeTheInputIsGivenBack) {
   EntryFacts facts;
   ReadSettings settings;
   settings.facts = &facts;
-  // expat gives back the input behind it as it reads a stretch; the reader of our own, only
+  // expat gives back the input behind it as it reads a stretch; the fast reader, only
   // once it has finished one.
   settings.reader = Reader::ExpatOnly;
   size_t givenBack = 0;

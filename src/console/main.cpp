@@ -2,7 +2,7 @@
 #include "console/progress.hpp"
 #include "console/wrap.hpp"
 #include "platform/platform.hpp"
-#include "reading/messages.hpp"
+#include "reading/outcome/messages.hpp"
 #include "reading/reading.hpp"
 #include "termbase/row_store.hpp"
 
@@ -92,15 +92,13 @@ Pulled pullFile(void* context, char* buffer, std::size_t capacity) {
 }
 
 // The rows of the entries, formed where the reading took them, kept in document order.
-void keepRows(void* context, RowStore& rows) {
-  appendRows(*static_cast<RowStore*>(context), rows);
-}
+void keepRows(void* context, RowStore& rows) { appendRows(*static_cast<RowStore*>(context), rows); }
 
 // The term base in file into martif, rows and facts, on every processor the run may use, with
 // a progress line on a terminal showing the bytes read. sourceError gets the system's error of
 // a read that failed.
-ReadOutcome readTermBase(SystemFile& file, std::uint64_t size, Martif& martif, RowStore& rows,
-                         EntryFacts& facts, Progress& progress, SystemError& sourceError) {
+ReadOutcome readInputFile(SystemFile& file, std::uint64_t size, Martif& martif, RowStore& rows,
+                          EntryFacts& facts, Progress& progress, SystemError& sourceError) {
   ReadSettings settings = settingsFor(size, usableProcessors());
   progress = startProgress(size, standardErrorIsTerminal(), standardErrorColumns(), secondsNow());
   showProgress(progressUpdate(progress, 0, secondsNow()));
@@ -109,8 +107,8 @@ ReadOutcome readTermBase(SystemFile& file, std::uint64_t size, Martif& martif, R
   };
   settings.facts = &facts;
   settings.conversionAdvice = conversionAdvice;
-  const ReadOutcome read =
-      readTermBase({pullFile, &file}, martif, {nullptr, &rows, keepRows}, settings, sourceError.code);
+  const ReadOutcome read = readTermBase({pullFile, &file}, martif, {nullptr, &rows, keepRows},
+                                        settings, sourceError.code);
   showProgress(progressEnd(progress));
   return read;
 }
@@ -147,7 +145,8 @@ int convert(Run& run) {
   RowStore rows;
   EntryFacts facts;
   SystemError sourceError;
-  const ReadOutcome read = readTermBase(file, size, martif, rows, facts, run.progress, sourceError);
+  const ReadOutcome read =
+      readInputFile(file, size, martif, rows, facts, run.progress, sourceError);
   closeFile(file);
   // A read that failed part-way: what was read is not the term base, and out.txt stays.
   if (sourceError)

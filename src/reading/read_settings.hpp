@@ -21,11 +21,11 @@
 // calling thread only.
 using ParsedInput = std::function<void(std::string_view parsed)>;
 
-// Which reader reads the stretches of the document: the reader of our own, with expat where
+// Which reader reads the stretches of the document: the fast reader, with expat where
 // ours is not sure (what the program does), or one of them alone, for tests and benchmarks.
-// Alone, the reader of our own ends a stretch it is not sure of as Ended::notSure, with the
+// Alone, the fast reader ends a stretch it is not sure of as Ended::notSure, with the
 // message "not sure".
-enum class Reader : unsigned char { OwnThenExpat, ExpatOnly, OwnOnly };
+enum class Reader : unsigned char { FastThenExpat, ExpatOnly, FastOnly };
 
 // The bytes of the document each reader read to the end of a stretch: the share the reader of
 // our own takes.
@@ -61,8 +61,8 @@ struct ReadSettings {
   std::function<void(std::uint64_t)> progress;
   // When given, gets the facts of the entries read, for the warnings after the rows.
   EntryFacts* facts = nullptr;
-  Reader reader = Reader::OwnThenExpat;
-  // The reader of our own scans bytes one by one, as on a processor without vectors.
+  Reader reader = Reader::FastThenExpat;
+  // The fast reader scans bytes one by one, as on a processor without vectors.
   bool plainScan = false;
   // The front end's words for converting a file to UTF-8; general words when null.
   ConversionAdvice conversionAdvice = nullptr;

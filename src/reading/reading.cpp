@@ -1,8 +1,8 @@
 #include "reading/reading.hpp"
 
-#include "reading/events.hpp"
-#include "reading/pieces.hpp"
-#include "reading/prolog.hpp"
+#include "reading/events/events.hpp"
+#include "reading/input/prolog.hpp"
+#include "reading/pieces/pieces.hpp"
 #include "reading/stretch.hpp"
 
 #include <algorithm>
@@ -54,8 +54,8 @@ ReadOutcome read(ByteSource source, Martif& martif, const EntrySink& sink, bool 
     std::string head;
     size_t root = 0;
     std::vector<std::string> declared;
-    ReadOutcome outcome = findRootInInput(input, head, root, declared,
-                                          settings.conversionAdvice, settings.chunks.chunk);
+    ReadOutcome outcome = findRootInInput(input, head, root, declared, settings.conversionAdvice,
+                                          settings.chunks.chunk);
     if (outcome.ok())
       outcome = readFromRoot(input, std::string_view(head).substr(root), positionAt(head, root),
                              declared, anyRoot, martif, sink, settings);
@@ -138,7 +138,7 @@ ReadOutcome readOnePass(std::string_view data, Martif& martif, const ReadSetting
       return outcome;
     const std::string_view doc = data.substr(root);
     const Position start = positionAt(data, root);
-    Events e;
+    ReadState e;
     e.binding.martif = &martif;
     e.declared = &declared;
     e.lines.doc = doc;

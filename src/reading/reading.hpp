@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reading/byte_source.hpp"
-#include "reading/failures.hpp"
+#include "reading/input/byte_source.hpp"
+#include "reading/outcome/outcome.hpp"
 #include "reading/read_settings.hpp"
 #include "termbase/termbase.hpp"
 

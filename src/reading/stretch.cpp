@@ -1,7 +1,7 @@
 #include "reading/stretch.hpp"
 
-#include "reading/expat_reader.hpp"
-#include "reading/own_reader.hpp"
+#include "reading/expat/expat_reader.hpp"
+#include "reading/fast/fast_reader.hpp"
 
 #include <new>
 #include <utility>
@@ -10,7 +10,7 @@ namespace {
 
 // The bytes of text read up to where the stretch ended: the split point the reading stopped
 // at, else read.
-size_t readUpTo(const Events& e, std::string_view lead, size_t read) {
+size_t readUpTo(const ReadState& e, std::string_view lead, size_t read) {
   if (!e.watch || !e.watch->reached)
     return read;
   const std::int64_t textBegins = e.watch->base + static_cast<std::int64_t>(lead.size());
@@ -18,20 +18,19 @@ size_t readUpTo(const Events& e, std::string_view lead, size_t read) {
                              textBegins);
 }
 
-ReadOutcome readOwnFirst(Events& e, std::string_view lead, std::string_view text, bool final,
-                         const ReadSettings& settings,
-                         const std::function<bool(size_t)>& parsed) {
+ReadOutcome readFastFirst(ReadState& e, std::string_view lead, std::string_view text, bool final,
+                          const ReadSettings& settings, const std::function<bool(size_t)>& parsed) {
   // What to begin again from when expat reads the stretch after all.
-  const Events before = e;
+  const ReadState before = e;
   const SplitWatch watchBefore = e.watch ? *e.watch : SplitWatch{};
   Martif martifBefore = *e.binding.martif;
-  OwnReading own = readOwn(e, lead, text, settings.plainScan, parsed);
+  FastReading own = readFast(e, lead, text, settings.plainScan, parsed);
   if (own.finished) {
     if (settings.share)
       settings.share->own += readUpTo(e, lead, own.read);
     return std::move(own.outcome);
   }
-  if (settings.reader == Reader::OwnOnly)
+  if (settings.reader == Reader::FastOnly)
     return endedAs(Ended::notSure);
   e = before;
   if (e.watch)
@@ -45,13 +44,12 @@ ReadOutcome readOwnFirst(Events& e, std::string_view lead, std::string_view text
 
 } // namespace
 
-ReadOutcome readStretch(Events& e, std::string_view lead, std::string_view text, bool final,
-                        const ReadSettings& settings,
-                        const std::function<bool(size_t)>& parsed) {
+ReadOutcome readStretch(ReadState& e, std::string_view lead, std::string_view text, bool final,
+                        const ReadSettings& settings, const std::function<bool(size_t)>& parsed) {
   ReadOutcome outcome;
   try {
     outcome = settings.reader != Reader::ExpatOnly
-                  ? readOwnFirst(e, lead, text, final, settings, parsed)
+                  ? readFastFirst(e, lead, text, final, settings, parsed)
                   : readWithExpat(e, lead, text, final, settings.chunks, parsed);
   } catch (const std::bad_alloc&) {
     // Memory ran out in the reader or the events: the reading of the stretch ends here.

@@ -1,10 +1,10 @@
 #pragma once
 
-// A stretch of the document, read by the reader of our own, and by expat where ours is not
+// A stretch of the document, read by the fast reader, and by expat where ours is not
 // sure: the unit a piece's reading, or a reading in one pass, is made of.
 
-#include "reading/events.hpp"
-#include "reading/failures.hpp"
+#include "reading/events/events.hpp"
+#include "reading/outcome/outcome.hpp"
 #include "reading/read_settings.hpp"
 
 #include <cstddef>
@@ -16,8 +16,8 @@
 // document's end; else the stretch is read as far as text goes, and text's end is no fault. The
 // outcome's line and column count from lead's start. parsed, when given, hears now and then how
 // many bytes of text are read and will not be read again, and says whether to read on: when it says
-// no, the stretch ends there as if stopped. Once the reader of our own has finished a stretch, it
+// no, the stretch ends there as if stopped. Once the fast reader has finished a stretch, it
 // is not read again; until then, parsed hears 0.
-ReadOutcome readStretch(Events& events, std::string_view lead, std::string_view text, bool final,
+ReadOutcome readStretch(ReadState& events, std::string_view lead, std::string_view text, bool final,
                         const ReadSettings& settings,
                         const std::function<bool(size_t)>& parsed = {});

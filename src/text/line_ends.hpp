@@ -1,8 +1,8 @@
 #pragma once
 
 // Line ends as XML counts them, and so as every position the program gives: LF, CR LF and a
-// lone CR each end one line. The scans of the reader of our own count them many bytes at a
-// time and are held to the same results (reading/byte_scan.hpp).
+// lone CR each end one line. The scans of the fast reader count them many bytes at a
+// time and are held to the same results (reading/fast/byte_scan.hpp).
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 // UTF-8 as every part of the program reads it: one well-formed sequence (RFC 3629: no
 // overlong form, no surrogate, nothing past U+10FFFF), its code point, and the characters of
-// a text. Small and inline: the reader of our own runs the first over every character that
+// a text. Small and inline: the fast reader runs the first over every character that
 // is not ASCII.
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // (library.js). The worker runs one conversion and ends, so its memory goes back at once.
 
 #include "platform/platform.hpp"
-#include "reading/messages.hpp"
+#include "reading/outcome/messages.hpp"
 #include "reading/reading.hpp"
 #include "termbase/glossary.hpp"
 #include "termbase/row_store.hpp"
@@ -107,7 +107,7 @@ void keepRows(void* context, std::vector<TermEntry>& entries) {
 // All that touches the reading: the file, pulled slice by slice through webPull by the same
 // streaming reading as the console program's, into kept and facts. unread is set when the
 // browser could not read the file.
-ReadOutcome readTermBase(std::uint64_t size, Kept& kept, EntryFacts& facts, bool& unread) {
+ReadOutcome readChosenFile(std::uint64_t size, Kept& kept, EntryFacts& facts, bool& unread) {
   ReadSettings settings = settingsFor(size, 1);
   // A page has one thread: the pieces are read one after the other on this one.
   settings.threads = 1;
@@ -143,7 +143,7 @@ void giveRows(const Kept& kept) {
 Status convert(std::uint64_t size, const FileNames& names, Kept& kept) {
   EntryFacts facts;
   bool unread = false;
-  const ReadOutcome read = readTermBase(size, kept, facts, unread);
+  const ReadOutcome read = readChosenFile(size, kept, facts, unread);
   if (unread)
     return unreadable;
   // Running out of memory is no fault of the input: no position, and no rows.

@@ -1,0 +1,278 @@
+#include "reading/expat/expat_reader.hpp"
+
+#include "reading/expat/expat_failures.hpp"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// expat's memory comes from operator new, as the records' does: running out of memory is
+// then one and the same event wherever it happens. Each block is led by its size, which
+// realloc needs.
+constexpr size_t blockHeader = alignof(std::max_align_t);
+
+void* allocate(size_t size) {
+  if (size > std::numeric_limits<size_t>::max() - blockHeader)
+    return nullptr;
+  void* const block = ::operator new(size + blockHeader, std::nothrow);
+  if (!block)
+    return nullptr;
+  *static_cast<size_t*>(block) = size;
+  return static_cast<char*>(block) + blockHeader;
+}
+
+void release(void* p) {
+  if (p)
+    ::operator delete(static_cast<char*>(p) - blockHeader);
+}
+
+void* reallocate(void* p, size_t size) {
+  if (!p)
+    return allocate(size);
+  void* const block = allocate(size);
+  if (!block)
+    return nullptr;
+  const size_t old = *reinterpret_cast<const size_t*>(static_cast<const char*>(p) - blockHeader);
+  std::memcpy(block, p, std::min(old, size));
+  release(p);
+  return block;
+}
+
+const XML_Memory_Handling_Suite parserMemory{allocate, reallocate, release};
+
+// expat from 2.6 (and 2.5 with the fix for CVE-2023-52425 backported, as Debian's is) may
+// hold back a token that a call completes until about twice as many bytes are in, unless
+// told not to. A stretch that ends before the document does must have read every token its
+// bytes complete, and the reading in slices already bounds the cost of a huge token, so the
+// deferral is turned off wherever the library offers the switch. The call is found by
+// argument-dependent lookup when the parser's type is known, so a library without the
+// switch takes the overload that does nothing.
+template <typename Parser>
+auto readEveryCompleteToken(Parser parser, int)
+    -> decltype(XML_SetReparseDeferralEnabled(parser, XML_FALSE), void()) {
+  XML_SetReparseDeferralEnabled(parser, XML_FALSE);
+}
+template <typename Parser> void readEveryCompleteToken(Parser, long) {}
+
+XML_Parser newParser() {
+  XML_Parser parser = XML_ParserCreate_MM("UTF-8", &parserMemory, nullptr);
+  if (parser)
+    readEveryCompleteToken(parser, 0);
+  return parser;
+}
+
+// Feeds text to parser in slices, since expat takes an int length. Once expat is past a
+// slice, parsed hears how many bytes of text are behind it (expat keeps its own copy of a
+// token left unfinished) and says whether to go on: XML_STATUS_SUSPENDED when it says no. A
+// handler that stops the parser makes the current call fail with XML_ERROR_ABORTED.
+// expat scans a token left unfinished again from its start with each call, so while one is
+// pending the next slice is made as long as it: a huge token then costs linear time, not
+// quadratic.
+// sizes.expatSlice is the slice; sizes.expatMost bounds expat's buffer, which holds the
+// pending token and the next slice: no call's length may reach an int's limit.
+XML_Status feed(XML_Parser parser, std::string_view text, bool final, const ChunkSizes& sizes,
+                const std::function<bool(size_t)>& parsed) {
+  const size_t slice = std::max<size_t>(sizes.expatSlice, 1);
+  const size_t most = std::max(sizes.expatMost, 2 * slice);
+  const std::string_view all = text;
+  const XML_Index first = XML_GetCurrentByteIndex(parser);
+  const size_t before = first < 0 ? 0 : static_cast<size_t>(first);
+  size_t pending = 0;
+  for (;;) {
+    const size_t room = pending + 2 * slice < most ? most - pending - slice : 0;
+    const size_t n = std::min(text.size(), std::max(slice, std::min(pending, room)));
+    const bool last = n == text.size();
+    if (XML_Parse(parser, text.data(), static_cast<int>(n), last && final) == XML_STATUS_ERROR)
+      return XML_STATUS_ERROR;
+    text.remove_prefix(n);
+    if (last)
+      return XML_STATUS_OK;
+    const XML_Index at = XML_GetCurrentByteIndex(parser);
+    const size_t done = all.size() - text.size();
+    const size_t index = at < 0 ? 0 : static_cast<size_t>(at);
+    const size_t parsedUpTo = index < before ? 0 : std::min(done, index - before);
+    pending = done - parsedUpTo;
+    if (parsed && !parsed(parsedUpTo))
+      return XML_STATUS_SUSPENDED;
+  }
+}
+
+// What the handlers know: the events they tell, and the attributes of a start tag.
+struct Handlers {
+  ReadState& e;
+  XML_Parser parser;
+  std::vector<Attribute> attributes;
+};
+
+void stopIfStopped(const Handlers& h) {
+  if (h.e.stopped)
+    XML_StopParser(h.parser, XML_FALSE);
+}
+
+// The offset in the document of the current event; negative in the start tags given to a
+// piece's parser before the document's bytes.
+std::int64_t currentOffset(const Handlers& h) {
+  return (h.e.watch ? h.e.watch->base : 0) + XML_GetCurrentByteIndex(h.parser);
+}
+
+// Runs a handler's work where expat called it, then stops the parser if the reading stopped.
+// No exception may pass through expat's C code: memory that runs out in a handler ends the
+// reading here, as a failure of the events does.
+template <typename Work> void handle(Handlers& h, const Work& work) {
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    failOutOfMemory(h.e);
+  }
+  stopIfStopped(h);
+}
+
+void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** atts) {
+  Handlers& h = *static_cast<Handlers*>(userData);
+  // expat reports the end of an empty-element tag even when its start stopped the parser.
+  if (h.e.stopped)
+    return;
+  handle(h, [&] {
+    h.attributes.clear();
+    for (; *atts; atts += 2)
+      h.attributes.push_back({atts[0], atts[1]});
+    startElement(h.e, name, h.attributes, currentOffset(h));
+  });
+}
+
+void XMLCALL onEnd(void* userData, const XML_Char*) {
+  Handlers& h = *static_cast<Handlers*>(userData);
+  handle(h, [&] { endElement(h.e, currentOffset(h)); });
+}
+
+void XMLCALL onText(void* userData, const XML_Char* s, int len) {
+  Handlers& h = *static_cast<Handlers*>(userData);
+  handle(h, [&] { characterData(h.e, std::string_view(s, static_cast<size_t>(len))); });
+}
+
+Position where(XML_Parser parser) {
+  return {XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1};
+}
+
+// How the parser's reading of the stretch ended.
+// rest is the document's bytes from restFrom bytes into the parser's text on.
+ReadOutcome howItEnded(XML_Parser parser, ReadState& e, XML_Status status, std::string_view lead,
+                       std::string_view rest, size_t restFrom, bool final) {
+  if (!e.failure.ok())
+    return std::move(e.failure);
+  if (e.stopped)
+    return {}; // at the root's end tag, or where the next stretch takes over
+  if (status == XML_STATUS_SUSPENDED)
+    return endedAs(Ended::cancelled);
+  if (status == XML_STATUS_ERROR) {
+    const XML_Error code = XML_GetErrorCode(parser);
+    if (code == XML_ERROR_NO_MEMORY)
+      return outOfMemory();
+    const XML_Index index = XML_GetCurrentByteIndex(parser);
+    ReadOutcome outcome =
+        failedAt(XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1, {});
+    const XML_Index from = static_cast<XML_Index>(lead.size() + restFrom);
+    const size_t at = index < from ? rest.size() : static_cast<size_t>(index - from);
+    static const std::vector<std::string> none;
+    outcome.message = describe(code, rest, at, innermost(e.open), e.declared ? *e.declared : none);
+    outcome.cause = likelyCause(code, rest, at);
+    // expat points at the name after "</"; the message points at the tag itself.
+    if (code == XML_ERROR_TAG_MISMATCH && outcome.column > 2)
+      outcome.column -= 2;
+    return outcome;
+  }
+  if (final) {
+    ReadOutcome outcome =
+        failedAt(XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1,
+                 "the document ends before the root element closes");
+    outcome.cause = LikelyCause::CutShort;
+    return outcome;
+  }
+  return {};
+}
+
+} // namespace
+
+ReadOutcome readWithExpat(ReadState& e, std::string_view lead, std::string_view text, bool final,
+                          const ChunkSizes& sizes, const std::function<bool(size_t)>& parsed) {
+  const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(newParser(),
+                                                                            XML_ParserFree);
+  if (!parser)
+    return outOfMemory();
+  Handlers handlers{e, parser.get(), {}};
+  XML_SetUserData(parser.get(), &handlers);
+  XML_SetElementHandler(parser.get(), onStart, onEnd);
+  XML_SetCharacterDataHandler(parser.get(), onText);
+  e.where = [p = parser.get()] { return where(p); };
+  XML_Status status = XML_STATUS_OK;
+  if (!lead.empty())
+    status = XML_Parse(parser.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+  if (status == XML_STATUS_OK)
+    status = feed(parser.get(), text, final, sizes, parsed);
+  ReadOutcome outcome = howItEnded(parser.get(), e, status, lead, text, 0, final);
+  e.where = nullptr;
+  return outcome;
+}
+
+struct ExpatSession {
+  std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser{nullptr, XML_ParserFree};
+  Handlers handlers;
+  std::string_view lead;
+  ChunkSizes sizes;
+  size_t fed = 0; // bytes of text fed so far
+  XML_Status status = XML_STATUS_OK;
+};
+
+void ExpatSessionEnd::operator()(ExpatSession* session) const {
+  session->handlers.e.where = nullptr;
+  delete session;
+}
+
+ExpatReading startExpat(ReadState& e, std::string_view lead, const ChunkSizes& sizes) {
+  ExpatReading session(
+      new ExpatSession{{newParser(), XML_ParserFree}, {e, nullptr, {}}, lead, sizes});
+  XML_Parser parser = session->parser.get();
+  if (!parser)
+    return nullptr;
+  session->handlers.parser = parser;
+  XML_SetUserData(parser, &session->handlers);
+  XML_SetElementHandler(parser, onStart, onEnd);
+  XML_SetCharacterDataHandler(parser, onText);
+  e.where = [parser] { return where(parser); };
+  if (!lead.empty())
+    session->status = XML_Parse(parser, lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+  return session;
+}
+
+size_t expatPending(const ExpatSession& session) {
+  const XML_Index index = XML_GetCurrentByteIndex(session.parser.get());
+  const XML_Index past = index - static_cast<XML_Index>(session.lead.size());
+  return past < 0 ? session.fed : session.fed - std::min(session.fed, static_cast<size_t>(past));
+}
+
+ReadOutcome feedExpat(ExpatSession& session, std::string_view text, std::string_view before,
+                      bool final, const std::function<bool(size_t)>& parsed) {
+  XML_Parser parser = session.parser.get();
+  ReadState& e = session.handlers.e;
+  const size_t fed = session.fed;
+  if (session.status == XML_STATUS_OK)
+    session.status = feed(parser, text, final, session.sizes, parsed);
+  session.fed += text.size();
+  if (session.status == XML_STATUS_ERROR && before.size() <= fed &&
+      XML_GetCurrentByteIndex(parser) < static_cast<XML_Index>(session.lead.size() + fed)) {
+    // The fault began in the part before: the message reads on from there.
+    std::string joined(before);
+    joined += text;
+    return howItEnded(parser, e, session.status, session.lead, joined, fed - before.size(), final);
+  }
+  return howItEnded(parser, e, session.status, session.lead, text, fed, final);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "reading/chunk_sizes.hpp"
+#include "reading/events/events.hpp"
+#include "reading/outcome/outcome.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+// Runs one expat parser, telling the events, over a stretch of the document: first lead (start
+// tags that put it where the stretch begins; not part of the document), then text. The outcome's
+// line and column count from the parser's start, lead included. parsed, when given, hears after
+// each slice how many bytes of text the parser is past, and says whether to read on: when it says
+// no, the stretch ends there as if stopped. sizes gives the slices expat is fed in and the bound on
+// its buffer.
+ReadOutcome readWithExpat(ReadState& events, std::string_view lead, std::string_view text,
+                          bool final, const ChunkSizes& sizes = {},
+                          const std::function<bool(size_t)>& parsed = {});
+
+// One expat parser kept over a stretch whose text comes in parts, fed one after the other, so
+// that no part need be held once it is fed (but the one just before, for a message).
+struct ExpatSession;
+struct ExpatSessionEnd {
+  void operator()(ExpatSession* session) const;
+};
+using ExpatReading = std::unique_ptr<ExpatSession, ExpatSessionEnd>;
+
+// A parser telling events, given lead first (start tags that put it where the stretch begins;
+// lead must outlive it). Null when memory runs out.
+ExpatReading startExpat(ReadState& events, std::string_view lead, const ChunkSizes& sizes);
+
+// Feeds the stretch's next part of text; before is the part fed just before it, still held.
+// final: text runs to the document's end. Once the outcome is not ok, or the events have
+// stopped, the reading is over. Line and column count from the parser's start, lead included.
+ReadOutcome feedExpat(ExpatSession& session, std::string_view text, std::string_view before,
+                      bool final, const std::function<bool(size_t)>& parsed = {});
+
+// The bytes of text fed that the parser is not past: a token left unfinished, which expat
+// scans again from its start with each part fed.
+size_t expatPending(const ExpatSession& session);

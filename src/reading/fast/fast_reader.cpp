@@ -1,0 +1,126 @@
+#include "reading/fast/fast_reader.hpp"
+
+#include "reading/fast/byte_scan_plain.hpp"
+#include "reading/fast/fast_markup.hpp"
+#include "reading/fast/fast_reading.hpp"
+#include "reading/fast/fast_tags.hpp"
+#include "reading/fast/fast_text.hpp"
+#include "reading/fast/vector_scan.hpp"
+#include "text/line_ends.hpp"
+#include "text/utf8.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+template <typename Scan> inline Go Fast<Scan>::markup() {
+  const char* lt = p;
+  const std::string_view rest(p, static_cast<size_t>(end - p));
+  if (rest.size() < 2)
+    return Go::NotSure;
+  switch (rest[1]) {
+  case '/':
+    return endTag(lt);
+  case '?':
+    return processingInstruction();
+  case '!':
+    if (rest.starts_with("<!--"))
+      return comment();
+    if (rest.starts_with("<![CDATA["))
+      return cdata();
+    return Go::NotSure;
+  default:
+    return startTag(lt);
+  }
+}
+
+// Reads buffer, whose first byte is at offset in the document, to its end.
+template <typename Scan> inline Go Fast<Scan>::read(std::string_view buffer, std::int64_t at) {
+  begin = p = buffer.data();
+  end = p + buffer.size();
+  offset = at;
+  lastTick = p;
+  while (p < end) {
+    // Text stands only inside the root.
+    const Go go = *p == '<' ? markup() : noneOpen(e.open) ? Go::NotSure : textRun();
+    if (go != Go::On)
+      return go;
+  }
+  return Go::On;
+}
+
+template <typename Scan> inline FastReading Fast<Scan>::run() {
+  Go go = read(lead, base);
+  if (go == Go::On) {
+    inText = true;
+    go = read(text, base + static_cast<std::int64_t>(lead.size()));
+  }
+  FastReading reading;
+  if (cancelled) {
+    reading.finished = true;
+    reading.outcome = endedAs(Ended::cancelled);
+    return reading;
+  }
+  // The end of the document before the root's end tag is a fault, expat's to tell.
+  if (go != Go::Stop)
+    return reading;
+  // So is a fault the binding found; running out of memory or being cancelled is none.
+  if (e.failure.ended == Ended::failed)
+    return reading;
+  reading.finished = true;
+  reading.read = inText ? static_cast<size_t>(p - text.data()) : 0;
+  reading.outcome = std::move(e.failure);
+  return reading;
+}
+
+// The position of the event being told, as expat counts: from the lead's first byte, with
+// lines ended by LF, CR LF and a lone CR, and columns in characters.
+template <typename Scan> Position where(Fast<Scan>& own) {
+  const size_t index = static_cast<size_t>(own.e.at - own.base);
+  if (index < own.known) {
+    own.known = 0;
+    own.knownPosition = {};
+  }
+  const auto walk = [&](std::string_view buffer, size_t from, size_t to) {
+    if (to <= from)
+      return;
+    const std::string_view part = buffer.substr(from, to - from);
+    Position& pos = own.knownPosition;
+    if (const std::uint64_t ends = Scan::lineEnds(part.data(), part.size()); ends == 0) {
+      pos.column += characters(part);
+    } else {
+      pos.line += ends;
+      pos.column = characters(part.substr(lastLineStart(part))) + 1;
+    }
+  };
+  const size_t leadSize = own.lead.size();
+  walk(own.lead, std::min(own.known, leadSize), std::min(index, leadSize));
+  walk(own.text, std::max(own.known, leadSize) - leadSize, std::max(index, leadSize) - leadSize);
+  own.known = index;
+  return own.knownPosition;
+}
+
+template <typename Scan>
+FastReading readWith(ReadState& events, std::string_view lead, std::string_view text,
+                     const std::function<bool(size_t)>& tick) {
+  Fast<Scan> own{.e = events,
+                 .lead = lead,
+                 .text = text,
+                 .base = events.watch ? events.watch->base : 0,
+                 .tick = tick};
+  events.where = [&own] { return where(own); };
+  FastReading reading = own.run();
+  events.where = nullptr;
+  return reading;
+}
+
+} // namespace
+
+FastReading readFast(ReadState& events, std::string_view lead, std::string_view text,
+                     bool plainScan, const std::function<bool(size_t)>& tick) {
+  return plainScan ? readWith<PlainScan>(events, lead, text, tick)
+                   : readWith<VectorScan>(events, lead, text, tick);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The fast reader: it reads the common shape of a term base (UTF-8 text, elements with
+// ASCII names, attributes, the predefined and numeric references, CDATA sections, comments and
+// processing instructions) straight into the binding, checking on the way everything expat
+// checks on the same bytes. At the first thing it does not know, or that may be a fault of
+// the document, it says it is not sure, and the stretch is expat's to read again from its
+// start: its failures, their lines and messages, are expat's alone.
+
+#include "reading/events/events.hpp"
+#include "reading/outcome/outcome.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+struct FastReading {
+  // Not finished: not sure, and what the binding holds is to be thrown away.
+  bool finished = false;
+  // When finished: the bytes of text read, up to where reading stopped, and how it ended
+  // (complete, cancelled, or out of memory).
+  size_t read = 0;
+  ReadOutcome outcome;
+};
+
+// Reads lead (start tags that put the reader where the stretch begins; not part of the
+// document), then text, to the end of the document. The event offsets and positions told are those
+// expat's reading would give. plainScan: scan byte by byte, as on a processor without vectors. tick
+// hears now and then that reading goes on, and says whether to go on.
+FastReading readFast(ReadState& events, std::string_view lead, std::string_view text,
+                     bool plainScan, const std::function<bool(size_t)>& tick);

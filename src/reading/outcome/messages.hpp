@@ -1,0 +1,92 @@
+#pragma once
+
+// Every message a run gives, worded here once: the failures, the warnings after the rows and
+// the notices. A front end (the console program, the page) says them as they come, so that
+// each says exactly what the other does. What only the front end knows is passed in: the names
+// of its files, the system's own description of an error and what that error means, the words
+// for converting a file with what the system offers.
+
+#include "reading/outcome/outcome.hpp"
+#include "reading/read_settings.hpp"
+#include "termbase/entry_facts.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What standard output shows when the run starts, and once the glossary is written.
+inline constexpr std::string_view startNotice = "Converting...";
+inline constexpr std::string_view doneNotice = "Converted...";
+
+// The names the messages give the term base and the glossary.
+struct FileNames {
+  std::string_view input = "MicrosoftTermCollection.tbx";
+  std::string_view output = "out.txt";
+};
+
+// What a failed step on a file means, as far as a message tells it apart.
+enum class FileProblem : unsigned char {
+  Other,
+  NotFound,
+  Folder,       // the name is a folder's
+  AccessDenied, // permissions, a read-only file or medium
+  InUse,        // another program holds the file open without sharing it
+  DiskFull,
+  OutOfMemory,
+};
+
+// A failed step on a file, as the system told it.
+struct FileFailure {
+  FileProblem problem = FileProblem::Other;
+  // The system's description of the error, without a line end.
+  std::string reason;
+  // Where a person sees who may read or write a file, in words that fit in parentheses.
+  std::string permissions;
+};
+
+// The term base could not be opened; directory is where it was looked for (empty when not
+// known).
+std::string inputOpenFailure(const FileNames& names, const FileFailure& failure,
+                             std::string_view directory);
+
+// The term base could not be read to its end.
+std::string inputReadFailure(const FileNames& names, const FileFailure& failure);
+
+// A step on the glossary file that failed: creating it (its message begins "open"), writing
+// it, closing it.
+enum class GlossaryStep : unsigned char { Create, Write, Close };
+
+std::string glossaryFailure(const FileNames& names, GlossaryStep step, const FileFailure& failure);
+
+// The document could not be read: where, what was wrong, what the glossary now holds (rows,
+// when the root's start tag was read) and what to do. advice words how to convert a file from
+// an encoding to UTF-8 (general words when null).
+std::string readFailure(const FileNames& names, const ReadOutcome& read, std::uint64_t rows,
+                        ConversionAdvice advice);
+
+// The parts readFailure adds after what was wrong: what the glossary holds once a reading
+// that got into the document fails, and the likely cause with what to do.
+std::string rowsBeforeFailure(const FileNames& names, std::uint64_t rows);
+std::string causeAndNextStep(LikelyCause cause, ConversionAdvice advice);
+
+// Memory ran out while reading a term base of inputSize bytes, or elsewhere in the run.
+std::string outOfMemoryWhileReading(std::uint64_t inputSize);
+std::string outOfMemoryWhileConverting(const FileNames& names);
+
+// Standard output could not be written; reason is the system's description.
+std::string standardOutputFailure(std::string_view reason);
+
+// Told when the program is given arguments, which change nothing.
+std::string argumentsNotice(const FileNames& names);
+
+// The warnings to give after the rows, one line each, about the term entries read as facts
+// tell of them. None when there is nothing to warn of.
+std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names = {});
+
+// How to convert a file from encoding to UTF-8, in words that fit in a message's parentheses:
+// advice's (the front end's, which know the system), else words that fit any system.
+std::string conversionWords(ConversionAdvice advice, std::string_view encoding);
+
+// size as a person reads it: "850 bytes", "12 KB", "2.3 GB".
+std::string sizeInWords(std::uint64_t size);
