@@ -1,0 +1,178 @@
+#include "reading/pieces/piece.hpp"
+
+// Reading a piece ahead, as one pass would read it from its first byte, and reading on in one
+// pass from a piece where the reading ahead cannot vouch for itself.
+
+#include "reading/events/events.hpp"
+#include "reading/expat/expat_reader.hpp"
+#include "reading/stretch.hpp"
+
+#include <new>
+
+// Forms the rows of the entries r holds, where the sink wants rows: on the thread that read
+// them.
+void formRows(const EntrySink& sink, StretchReading& r) {
+  std::vector<TermEntry>& entries = r.martif.MartifText.MartifBody.TermEntries;
+  if (!sink.takeRows)
+    return;
+  for (const TermEntry& entry : entries)
+    addRow(r.rows, entry);
+  entries.clear();
+}
+
+namespace {
+
+// Stops a piece's reading at its end: a reader that goes past a split point there, without
+// taking it as one, cannot vouch for the piece after it.
+bool stopPast(size_t) { return false; }
+
+} // namespace
+
+// Reads piece ahead, as one pass would read it from its first byte if the reading before it
+// came there at a split point: lead puts the reader there; context is what it must find open
+// at the piece's end (null: any element may be open there, the reading then learns which).
+void readAhead(Pieces& ps, Piece& piece, std::string_view lead, const OpenElements* context) {
+  StretchReading& r = piece.reading;
+  try {
+    std::vector<size_t> points{0};
+    if (piece.end == PieceEnd::AtPoint)
+      points.push_back(piece.own);
+    SplitWatch watch;
+    watch.points = &points;
+    watch.next = 1;
+    watch.base = -static_cast<std::int64_t>(lead.size());
+    watch.context = context;
+    watch.passed = stopPast;
+    watch.cancelled = &piece.cancelled;
+    ReadState e;
+    e.binding.martif = &r.martif;
+    e.binding.anyRoot = ps.anyRoot;
+    e.watch = &watch;
+    e.declared = ps.declared;
+    const std::string_view text = view(piece.bytes);
+    e.lines.doc = text;
+    const auto tick = [&](size_t n) {
+      countEntryLines(e.lines, n);
+      return !piece.cancelled.load(std::memory_order_relaxed);
+    };
+    r.outcome = readStretch(e, lead, text, piece.end == PieceEnd::Document, ps.settings, tick);
+    r.reached = watch.reached;
+    r.where = watch.where;
+    r.open = std::move(watch.open);
+    r.rootRead = e.binding.rootRead;
+    r.rootEnded = e.binding.place == Place::Done;
+    r.headerRead = e.binding.headerRead;
+    r.facts = e.binding.facts;
+    if (r.outcome.ok() && !piece.cancelled.load())
+      formRows(*ps.sink, r);
+  } catch (const std::bad_alloc&) {
+    r.outcome = outOfMemory();
+  }
+  if (piece.cancelled.load())
+    r.martif = Martif();
+}
+
+// Whether the reading ahead of a piece can be taken as one pass's: it read the piece to the
+// split point at its end, or to the root's end tag, with no fault (a fault is for the reading
+// on in one pass to find and word).
+bool vouches(const Piece& piece) {
+  return piece.done && piece.reading.outcome.ok() &&
+         (piece.reading.reached || piece.reading.rootEnded);
+}
+
+// Reads on in one pass from piece i, whose first byte the reading before it came to as a split
+// point (or which begins at the root): one expat parser is given the lead, then the own bytes of
+// piece i and of each piece after it, until it stops at a split point where a piece begins,
+// fails, or comes to the root's end tag or the document's end. next gets the piece that begins
+// at the split point it stopped at. Each piece's bytes go once the parser is past them (but the
+// last MiB, for a message), so memory stays a few pieces however far it reads.
+void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
+  const bool atRoot = pieceAt(ps, i).start == 0 && !ps.contextKnown;
+  const std::string_view lead = atRoot ? std::string_view() : std::string_view(ps.lead);
+  const std::uint64_t begin = pieceAt(ps, i).start;
+  std::vector<size_t> points{0};
+  std::vector<size_t> startsAt{i}; // the piece that begins at each point
+  SplitWatch watch;
+  watch.points = &points;
+  watch.next = 1;
+  watch.base = -static_cast<std::int64_t>(lead.size());
+  watch.context = atRoot ? nullptr : &ps.context;
+  ReadState e;
+  e.binding.martif = &into.martif;
+  e.binding.anyRoot = ps.anyRoot;
+  e.watch = &watch;
+  e.declared = ps.declared;
+  ExpatReading expat = startExpat(e, lead, ps.settings.chunks);
+  if (!expat) {
+    into.outcome = outOfMemory();
+    return;
+  }
+  // A message about a fault reads on from it a few characters: the part before the one fed
+  // is kept up to its last MiB.
+  std::string before;
+  // While expat holds a token unfinished, it scans it again from its start with each part fed:
+  // parts are gathered until they are as long as it, so that a huge token costs linear time.
+  std::string gathered;
+  size_t gatheredAt = 0;
+  // The parser is done with piece k, whose bytes go. The split point at its first byte, if the
+  // parser has not stopped there yet, is one it may no longer stop at: the join could not go on
+  // from a piece whose bytes are gone. It then reads on past it.
+  const auto leave = [&](size_t k, Piece& piece) {
+    if (watch.next < startsAt.size() && startsAt[watch.next] == k)
+      ++watch.next;
+    passPiece(ps, piece);
+  };
+  bool first = true;
+  for (size_t k = i;; ++k) {
+    Piece& piece = awaitComplete(ps, k);
+    if (piece.end == PieceEnd::AtPoint) {
+      points.push_back(static_cast<size_t>(piece.start + piece.own - begin));
+      startsAt.push_back(k + 1);
+    }
+    const bool final = piece.end == PieceEnd::Document;
+    const size_t base = static_cast<size_t>(piece.start - begin);
+    std::string_view text = view(piece.bytes).substr(0, piece.own);
+    if (!gathered.empty() || (!final && expatPending(*expat) > text.size())) {
+      if (gathered.empty())
+        gatheredAt = base;
+      gathered += text;
+      if (!final && gathered.size() < expatPending(*expat)) {
+        leave(k, piece);
+        continue;
+      }
+      text = gathered;
+    }
+    const size_t textAt = gathered.empty() ? base : gatheredAt;
+    if (first)
+      e.lines.doc = text;
+    else
+      moveEntryLines(e.lines, text, textAt);
+    first = false;
+    const auto tick = [&](size_t n) {
+      countEntryLines(e.lines, textAt + n);
+      return true;
+    };
+    into.outcome = feedExpat(*expat, text, before, final, tick);
+    if (!into.outcome.ok() || e.stopped || final) {
+      if (!into.outcome.ok())
+        dropOpenEntry(e);
+      break;
+    }
+    countEntryLines(e.lines, textAt + text.size());
+    e.lines.doc = {};
+    e.lines.base = textAt + text.size();
+    before.assign(text.substr(text.size() - std::min<size_t>(text.size(), size_t{1} << 20)));
+    gathered.clear();
+    leave(k, piece);
+  }
+  expat.reset();
+  into.reached = watch.reached;
+  into.where = watch.where;
+  into.open = std::move(watch.open);
+  if (watch.reached)
+    next = startsAt[watch.reachedAt];
+  into.rootRead = e.binding.rootRead;
+  into.rootEnded = e.binding.place == Place::Done;
+  into.headerRead = e.binding.headerRead;
+  into.facts = e.binding.facts;
+}
