@@ -1,8 +1,10 @@
 #include "console/glossary_file.hpp"
 
-#include "termbase/glossary.hpp"
+#include "tbx2glossary.hpp"
 
 #include <new>
+
+using namespace tbx2glossary;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Writing the glossary file: rows gathered in one buffer and written out in large writes.
 
 #include "platform/platform.hpp"
-#include "termbase/termbase.hpp"
+#include "tbx2glossary.hpp"
 
 #include <string>
 

@@ -2,15 +2,15 @@
 #include "console/progress.hpp"
 #include "console/wrap.hpp"
 #include "platform/platform.hpp"
-#include "reading/outcome/messages.hpp"
-#include "reading/reading.hpp"
-#include "termbase/row_store.hpp"
+#include "tbx2glossary.hpp"
 
 #include <chrono>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
+
+using namespace tbx2glossary;
 
 namespace {
 

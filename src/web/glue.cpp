@@ -4,16 +4,15 @@
 // (library.js). The worker runs one conversion and ends, so its memory goes back at once.
 
 #include "platform/platform.hpp"
-#include "reading/outcome/messages.hpp"
-#include "reading/reading.hpp"
-#include "termbase/glossary.hpp"
-#include "termbase/row_store.hpp"
+#include "tbx2glossary.hpp"
 
 #include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
+
+using namespace tbx2glossary;
 
 // The page's functions (library.js).
 extern "C" {

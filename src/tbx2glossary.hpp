@@ -1,0 +1,58 @@
+#pragma once
+
+// The conversion core as the front ends see it: a term base's bytes in (a ByteSource), its
+// glossary rows, the facts behind the warnings and a typed outcome out, and every word a front
+// end shows. The console program and the page include this header alone.
+
+#include "reading/outcome/messages.hpp"
+#include "reading/reading.hpp"
+#include "termbase/glossary.hpp"
+#include "termbase/row_store.hpp"
+
+namespace tbx2glossary {
+
+// Reading a term base.
+using ::ByteSource;
+using ::ConversionAdvice;
+using ::EntrySink;
+using ::Pulled;
+using ::ReadSettings;
+using ::readTermBase;
+using ::settingsFor;
+
+// What a reading came to.
+using ::Ended;
+using ::EntryFacts;
+using ::LikelyCause;
+using ::ReadOutcome;
+
+// The records and the rows.
+using ::addRow;
+using ::appendRow;
+using ::appendRows;
+using ::eachRowBlock;
+using ::Martif;
+using ::RowFields;
+using ::rowFields;
+using ::RowStore;
+using ::TermEntry;
+
+// The words.
+using ::argumentsNotice;
+using ::doneNotice;
+using ::FileFailure;
+using ::FileNames;
+using ::FileProblem;
+using ::glossaryFailure;
+using ::GlossaryStep;
+using ::glossaryWarnings;
+using ::inputOpenFailure;
+using ::inputReadFailure;
+using ::outOfMemoryWhileConverting;
+using ::outOfMemoryWhileReading;
+using ::readFailure;
+using ::sizeInWords;
+using ::standardOutputFailure;
+using ::startNotice;
+
+} // namespace tbx2glossary
