@@ -235,23 +235,11 @@ void checkRootEnd(std::string_view input, const Conversion& whole) {
 
 // Pieces down to an entry each, a few entries each and larger, on this thread alone and on 2
 // and 4 threads, in chunks of 1 to 4096 bytes, each part of the input overwritten as soon as
-// the reading gives it back, and each buffer of the reading as it goes back to its pool.
-// An outcome as the comparison of readings takes it. A character or markup XML does not allow
-// is worded as invalid UTF-8 when a byte that is not UTF-8 stands within the next few
-// characters; where expat finds the fault before those characters, a reading in small parts
-// may not hold them yet, and says "not well-formed". The place and everything else must agree.
-std::string comparable(const ReadOutcome& r) {
-  ReadOutcome same = r;
-  if (same.message == "invalid UTF-8 byte sequence: the file must be UTF-8") {
-    same.message = "not well-formed: a character or markup that XML does not allow here";
-    same.cause = LikelyCause::BrokenMarkup;
-  }
-  return dump(same);
-}
-
+// the reading gives it back, and each buffer of the reading as it is dropped: the same tree
+// and outcome, message included, as one pass over the whole input.
 void checkPieces(std::string_view input) {
   Martif one;
-  const std::string expected = comparable(readMartif(input, one)) + dump(one);
+  const std::string expected = dump(readOnePass(input, one)) + dump(one);
   const size_t chunkSizes[] = {1, 7, 64, 4096};
   size_t turn = 0;
   for (const unsigned threads : {1u, 2u, 4u})
@@ -264,7 +252,7 @@ void checkPieces(std::string_view input) {
       ReadSettings settings;
       settings.threads = threads;
       settings.pieceSize = pieceSize;
-      // Chunks of every size in turn, their buffers overwritten as they go back.
+      // Chunks of every size in turn, the pieces' buffers overwritten as they are dropped.
       settings.chunks.chunk = chunkSizes[turn++ % std::size(chunkSizes)];
       settings.chunks.carry = 16;
       settings.chunks.scribble = true;
@@ -278,7 +266,7 @@ void checkPieces(std::string_view input) {
         }
       };
       const ReadOutcome outcome = readMartif(bytes, martif, settings);
-      require(comparable(outcome) + dump(martif) == expected,
+      require(dump(outcome) + dump(martif) == expected,
               "reading in pieces gives another tree or outcome than one pass", input);
     }
 }

@@ -168,7 +168,7 @@ Position where(XML_Parser parser) {
 ReadOutcome howItEnded(XML_Parser parser, ReadState& e, XML_Status status, std::string_view lead,
                        std::string_view rest, size_t restFrom, bool final) {
   if (!e.failure.ok())
-    return std::move(e.failure);
+    return e.failure;
   if (e.stopped)
     return {}; // at the root's end tag, or where the next stretch takes over
   if (status == XML_STATUS_SUSPENDED)
@@ -259,20 +259,41 @@ size_t expatPending(const ExpatSession& session) {
   return past < 0 ? session.fed : session.fed - std::min(session.fed, static_cast<size_t>(past));
 }
 
-ReadOutcome feedExpat(ExpatSession& session, std::string_view text, std::string_view before,
-                      bool final, const std::function<bool(size_t)>& parsed) {
+namespace {
+
+// How the session's reading of the part of text just fed ended; before is the part fed just
+// before it, after the bytes that follow it, both for the words of a fault only.
+ReadOutcome partEnded(ExpatSession& session, std::string_view before, std::string_view text,
+                      std::string_view after, bool final) {
   XML_Parser parser = session.parser.get();
   ReadState& e = session.handlers.e;
-  const size_t fed = session.fed;
+  const size_t fed = session.fed - text.size();
+  if (session.status != XML_STATUS_ERROR)
+    return howItEnded(parser, e, session.status, session.lead, text, fed, final);
+  // A fault that began in the part before reads on from there.
+  const bool fromBefore =
+      before.size() <= fed &&
+      XML_GetCurrentByteIndex(parser) < static_cast<XML_Index>(session.lead.size() + fed);
+  if (!fromBefore && after.empty())
+    return howItEnded(parser, e, session.status, session.lead, text, fed, final);
+  std::string joined(fromBefore ? before : std::string_view());
+  joined += text;
+  joined += after;
+  return howItEnded(parser, e, session.status, session.lead, joined,
+                    fed - (fromBefore ? before.size() : 0), final);
+}
+
+} // namespace
+
+ReadOutcome feedExpat(ExpatSession& session, std::string_view text, std::string_view before,
+                      bool final, const std::function<bool(size_t)>& parsed) {
   if (session.status == XML_STATUS_OK)
-    session.status = feed(parser, text, final, session.sizes, parsed);
+    session.status = feed(session.parser.get(), text, final, session.sizes, parsed);
   session.fed += text.size();
-  if (session.status == XML_STATUS_ERROR && before.size() <= fed &&
-      XML_GetCurrentByteIndex(parser) < static_cast<XML_Index>(session.lead.size() + fed)) {
-    // The fault began in the part before: the message reads on from there.
-    std::string joined(before);
-    joined += text;
-    return howItEnded(parser, e, session.status, session.lead, joined, fed - before.size(), final);
-  }
-  return howItEnded(parser, e, session.status, session.lead, text, fed, final);
+  return partEnded(session, before, text, {}, final);
+}
+
+ReadOutcome expatFailure(ExpatSession& session, std::string_view before, std::string_view text,
+                         std::string_view after) {
+  return partEnded(session, before, text, after, false);
 }

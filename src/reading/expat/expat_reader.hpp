@@ -37,6 +37,11 @@ ExpatReading startExpat(ReadState& events, std::string_view lead, const ChunkSiz
 ReadOutcome feedExpat(ExpatSession& session, std::string_view text, std::string_view before,
                       bool final, const std::function<bool(size_t)>& parsed = {});
 
+// The fault that the last part fed, text, ended at, worded again with after, the bytes that
+// follow text in the document: a message reads on from a fault a few characters.
+ReadOutcome expatFailure(ExpatSession& session, std::string_view before, std::string_view text,
+                         std::string_view after);
+
 // The bytes of text fed that the parser is not past: a token left unfinished, which expat
 // scans again from its start with each part fed.
 size_t expatPending(const ExpatSession& session);

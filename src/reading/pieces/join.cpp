@@ -193,7 +193,7 @@ ReadOutcome readInPieces(Input& input, std::string_view doc, Position start,
   // The first split point is the first "<termEntry" look-alike: the reading learns there the
   // elements open at every split point.
   ps.search.from = 0;
-  ps.cutAt = 2 * std::max<size_t>(settings.pieceSize, entryTagReach);
+  ps.cutAt = 2 * std::max<size_t>(settings.pieceSize, 1);
   ps.tagCap = std::max<size_t>(settings.chunks.carry, 64);
   ps.ahead = std::max(settings.threads, 1u);
   Piece& root = newPiece(ps, 0, true);

@@ -86,6 +86,36 @@ bool vouches(const Piece& piece) {
 // fails, or comes to the root's end tag or the document's end. next gets the piece that begins
 // at the split point it stopped at. Each piece's bytes go once the parser is past them (but the
 // last MiB, for a message), so memory stays a few pieces however far it reads.
+namespace {
+
+// The first bytes of the document after piece k's own, for the words of a fault at their end:
+// a message reads on from a fault a few characters.
+std::string bytesAfter(Pieces& ps, size_t k) {
+  constexpr size_t enough = 64;
+  std::string after;
+  for (size_t m = k + 1; after.size() < enough; ++m) {
+    const Piece& piece = awaitComplete(ps, m);
+    after += view(piece.bytes).substr(0, std::min(piece.own, enough - after.size()));
+    if (piece.end == PieceEnd::Document)
+      break;
+  }
+  return after;
+}
+
+// Appends text to before, which keeps the last MiB of what it was given, at least.
+void keepLast(std::string& before, std::string_view text) {
+  constexpr size_t mib = size_t{1} << 20;
+  if (text.size() >= mib) {
+    before.assign(text.substr(text.size() - mib));
+    return;
+  }
+  before += text;
+  if (before.size() > 2 * mib)
+    before.erase(0, before.size() - mib);
+}
+
+} // namespace
+
 void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
   const bool atRoot = pieceAt(ps, i).start == 0 && !ps.contextKnown;
   const std::string_view lead = atRoot ? std::string_view() : std::string_view(ps.lead);
@@ -107,8 +137,8 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     into.outcome = outOfMemory();
     return;
   }
-  // A message about a fault reads on from it a few characters: the part before the one fed
-  // is kept up to its last MiB.
+  // A message about a fault reads on from it a few characters: the bytes before the part fed
+  // are kept, their last MiB.
   std::string before;
   // While expat holds a token unfinished, it scans it again from its start with each part fed:
   // parts are gathered until they are as long as it, so that a huge token costs linear time.
@@ -153,6 +183,8 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
       return true;
     };
     into.outcome = feedExpat(*expat, text, before, final, tick);
+    if (into.outcome.ended == Ended::failed && !final)
+      into.outcome = expatFailure(*expat, before, text, bytesAfter(ps, k));
     if (!into.outcome.ok() || e.stopped || final) {
       if (!into.outcome.ok())
         dropOpenEntry(e);
@@ -161,7 +193,7 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     countEntryLines(e.lines, textAt + text.size());
     e.lines.doc = {};
     e.lines.base = textAt + text.size();
-    before.assign(text.substr(text.size() - std::min<size_t>(text.size(), size_t{1} << 20)));
+    keepLast(before, text);
     gathered.clear();
     leave(k, piece);
   }
