@@ -149,8 +149,6 @@ TEST(ReadMartif, ReadingRules) {
        "a\t\t\tb\n"},
       {"a processing instruction whose target begins with xml is no declaration",
        "<?xml-stylesheet href='x.xsl'?>" + inBody(entry("a", "b")), "a\t\t\tb\n"},
-      {"zero bytes that show no wide encoding are stray bytes",
-       std::string("\0<!-- -->\0\0\0 ", 14) + inBody(entry("a", "b")), "a\t\t\tb\n"},
       {"what follows the root is not read", inBody(entry("a", "b")) + "<x></y>&bad; \xFF<",
        "a\t\t\tb\n"},
   };
@@ -212,6 +210,9 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
        "", 1, 1, "the file is UTF-32"},
       {"UTF-32 without byte-order mark", std::string("\0\0\0<\0\0\0m", 8), "", 1, 1,
        "the file is UTF-32"},
+      {"zero bytes that show no wide encoding are binary data",
+       std::string("\0<!-- -->\0\0\0 ", 14) + inBody(entry("a", "b")), "", 1, 1,
+       "binary data, not text (byte 0x00): the file is not a term base"},
       {"encoding value shown on one line",
        "<?xml version=\"1.0\" encoding='utf-8\x14 x\n y\xC3\xA9'?>\n<martif/>", "", 1, 31,
        "malformed XML declaration: \"utf-8? x? y??\" is not an encoding name"},

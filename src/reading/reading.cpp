@@ -15,50 +15,19 @@
 
 namespace {
 
-// Pulls the input until the root element's start tag is found, gathering the prolog in head.
-ReadOutcome findRootInInput(Input& input, std::string& head, size_t& root,
-                            std::vector<std::string>& declared, ConversionAdvice advice,
-                            size_t chunk) {
-  constexpr std::size_t margin = 16;
-  constexpr std::size_t settled = std::size_t{1} << 20;
-  std::size_t tryAt = 1;
-  ReadOutcome earlier;
-  chunk = std::max<size_t>(chunk, 1);
-  for (;;) {
-    const size_t size = head.size();
-    head.resize(size + chunk);
-    head.resize(size + pullInput(input, head.data() + size, chunk));
-    if (!input.ended && head.size() < tryAt)
-      continue;
-    tryAt = head.size() * 2;
-    std::vector<std::string> names;
-    ReadOutcome found = findRoot(head, root, &names, advice);
-    if (found.ok() && (input.ended || head.size() >= root + margin)) {
-      declared = std::move(names);
-      return found;
-    }
-    if (!found.ok() &&
-        (input.ended || (head.size() >= settled && !earlier.ok() && earlier.line == found.line &&
-                         earlier.column == found.column && earlier.message == found.message)))
-      return found;
-    earlier = std::move(found);
-  }
-}
-
 ReadOutcome read(ByteSource source, Martif& martif, const EntrySink& sink, bool anyRoot,
                  const ReadSettings& settings, int& sourceError) {
   try {
     Input input;
     input.source = source;
     input.progress = &settings.progress;
-    std::string head;
-    size_t root = 0;
+    std::string doc;
+    Position start;
     std::vector<std::string> declared;
-    ReadOutcome outcome = findRootInInput(input, head, root, declared, settings.conversionAdvice,
+    ReadOutcome outcome = findRootInInput(input, doc, start, &declared, settings.conversionAdvice,
                                           settings.chunks.chunk);
     if (outcome.ok())
-      outcome = readFromRoot(input, std::string_view(head).substr(root), positionAt(head, root),
-                             declared, anyRoot, martif, sink, settings);
+      outcome = readFromRoot(input, doc, start, declared, anyRoot, martif, sink, settings);
     sourceError = input.error;
     return outcome;
   } catch (const std::bad_alloc&) {

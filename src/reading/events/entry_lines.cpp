@@ -4,12 +4,6 @@
 
 #include <algorithm>
 
-void beginEntryLines(EntryLines& lines, size_t at) {
-  lines.open = true;
-  lines.counted = at;
-  lines.ends = 0;
-}
-
 void countEntryLines(EntryLines& lines, size_t upTo) {
   const size_t end = lines.base + lines.doc.size();
   upTo = std::min(upTo, end);
@@ -39,6 +33,8 @@ void moveEntryLines(EntryLines& lines, std::string_view doc, size_t base) {
 }
 
 std::uint64_t entryStartLine(EntryLines& lines, size_t at, std::uint64_t endLine) {
+  if (lines.line != 0)
+    return lines.line;
   countEntryLines(lines, at);
   return endLine - lines.ends;
 }

@@ -17,10 +17,18 @@ struct EntryLines {
   bool open = false;
   size_t counted = 0;
   std::uint64_t ends = 0;
+  // The open entry's line, when its start tag began in a part already gone: then known at once.
+  std::uint64_t line = 0;
 };
 
-// An entry's start tag is at offset at.
-void beginEntryLines(EntryLines& lines, size_t at);
+// An entry's start tag is at offset at, on the line that line() gives: asked only when the tag
+// began in a part that is gone.
+template <typename Line> void beginEntryLines(EntryLines& lines, size_t at, const Line& line) {
+  lines.open = true;
+  lines.counted = at;
+  lines.ends = 0;
+  lines.line = at < lines.base ? line() : 0;
+}
 
 // Counts the line ends of the open entry, if any, before offset upTo of the document: the
 // input there may be about to be given back.

@@ -47,7 +47,7 @@ void startElement(ReadState& e, std::string_view name, std::span<const Attribute
   if (!bindStart(e.binding, name, attributes))
     return fail(e, wrongRoot(name));
   if (e.binding.inEntry && !wasInEntry)
-    beginEntryLines(e.lines, static_cast<size_t>(offset));
+    beginEntryLines(e.lines, static_cast<size_t>(offset), [&] { return e.where().line; });
   pushOpen(e.open, name);
 }
 
