@@ -33,8 +33,6 @@ Piece& newPiece(Pieces& ps, std::uint64_t start, bool beginsAtPoint) {
   piece->start = start;
   piece->beginsAtPoint = beginsAtPoint;
   piece->bytes = takeSpare(ps);
-  // Room for all a piece holds, at once: the input is pulled into it with no copy as it grows.
-  reserve(piece->bytes, ps.cutAt + std::max<size_t>(ps.settings.chunks.chunk, 1) + ps.tagCap);
   ps.all.push_back(std::move(piece));
   return *ps.all.back();
 }
@@ -130,9 +128,12 @@ void endDocument(Pieces& ps) {
 // last piece is not complete: no other thread looks at it).
 void pump(Pieces& ps) {
   Piece& last = *ps.all.back();
+  // A pull fills the room the buffer has, and makes more only when little is left.
   const size_t chunk = std::max<size_t>(ps.settings.chunks.chunk, 1);
-  reserve(last.bytes, last.bytes.size + chunk);
-  const size_t n = pullInput(ps.input, last.bytes.data.get() + last.bytes.size, chunk);
+  if (last.bytes.capacity - last.bytes.size < std::min<size_t>(chunk, 64 << 10))
+    reserve(last.bytes, last.bytes.size + chunk);
+  const size_t room = std::min(chunk, last.bytes.capacity - last.bytes.size);
+  const size_t n = pullInput(ps.input, last.bytes.data.get() + last.bytes.size, room);
   {
     const std::lock_guard<std::mutex> lock(ps.mutex);
     if (n == 0) {

@@ -42,7 +42,7 @@ inline std::string_view view(const Bytes& b, size_t from = 0) {
 inline void reserve(Bytes& b, size_t n) {
   if (n <= b.capacity)
     return;
-  const size_t capacity = std::max(n, b.capacity + b.capacity / 2);
+  const size_t capacity = std::max(n, 2 * b.capacity);
   std::unique_ptr<char[]> data(new char[capacity]);
   if (b.size > 0)
     std::memcpy(data.get(), b.data.get(), b.size);
