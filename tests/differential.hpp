@@ -1,0 +1,283 @@
+#pragma once
+
+// A document read in pieces, on any number of threads, in chunks and slices of any size, must
+// give what one pass gives: the same records, outcome (status, line, column, message) and facts
+// for the warnings. Each reading runs on a thread of its own with a time limit, so that a
+// reading that hangs fails its test instead of stalling the run.
+
+#include "big_documents.hpp"
+#include "reading/reading.hpp"
+#include "same_reading.hpp"
+#include "termbase/glossary.hpp"
+#include "tree_dump.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+// The reading every other is held to: the document in one pass, by expat alone.
+inline ReadOutcome readOnePass(std::string_view data, Martif& martif, EntryFacts& facts) {
+  ReadSettings settings;
+  settings.threads = 1;
+  settings.pieceSize = std::size_t{1} << 40;
+  settings.reader = Reader::ExpatOnly;
+  settings.facts = &facts;
+  return readMartif(data, martif, settings);
+}
+
+namespace differential {
+
+struct Reading {
+  ReadOutcome outcome;
+  Martif martif;
+  EntryFacts facts;
+};
+
+// A way of reading, named for messages.
+struct Way {
+  std::string name;
+  ReadSettings settings;
+};
+
+// settings in a few words, for a message that has to tell how to read the document again.
+inline std::string describe(const ReadSettings& s) {
+  const ChunkSizes& c = s.chunks;
+  return "threads " + std::to_string(s.threads) + ", pieceSize " + std::to_string(s.pieceSize) +
+         ", chunk " + std::to_string(c.chunk) + ", carry " + std::to_string(c.carry) +
+         ", expatSlice " + std::to_string(c.expatSlice) + ", expatMost " +
+         std::to_string(c.expatMost) +
+         (s.reader == Reader::OwnThenExpat ? ", own reader then expat"
+          : s.reader == Reader::ExpatOnly  ? ", expat only"
+                                           : ", own reader only");
+}
+
+// The one-pass reading of the program's reader, which the pieces are read with.
+inline Way ownReaderInOnePass() {
+  Way way{"own reader, one pass", {}};
+  way.settings.threads = 1;
+  way.settings.pieceSize = std::size_t{1} << 40;
+  way.settings.reader = Reader::OwnThenExpat;
+  return way;
+}
+
+inline constexpr std::size_t kb = std::size_t{1} << 10;
+
+// The program's ways of reading a document of size bytes on 4, 2 and 1 processors, its reader
+// in one pass, and one reading in pieces of up to 64 KB, so that many more of the entry tags
+// begin pieces.
+inline std::vector<Way> programWays(std::size_t size, big_documents::Dice& dice) {
+  std::vector<Way> ways{ownReaderInOnePass()};
+  for (const unsigned processors : {4u, 2u, 1u})
+    ways.push_back({"the program's sizes on " + std::to_string(processors) + " processors",
+                    settingsFor(size, processors)});
+  Way smaller{"pieces of up to 64 KB", {}};
+  smaller.settings.threads = static_cast<unsigned>(dice.pick({1u, 2u, 4u}));
+  smaller.settings.pieceSize = dice.spread(1, 64 * kb);
+  smaller.settings.chunks.chunk = dice.spread(64, 64 * kb);
+  smaller.settings.chunks.carry = dice.between(16, 64);
+  smaller.settings.chunks.expatSlice = dice.spread(64, 64 * kb);
+  smaller.settings.chunks.expatMost = smaller.settings.chunks.expatSlice * dice.between(2, 8);
+  ways.push_back(smaller);
+  return ways;
+}
+
+// Readings in pieces of 1 byte to a few KB, in chunks of 1 byte to 4 KB, on 4, 2 and 1
+// threads, and the program's reader in one pass in small chunks.
+inline std::vector<Way> smallWays(big_documents::Dice& dice) {
+  const auto small = [&](unsigned threads) {
+    ReadSettings s;
+    s.threads = threads;
+    s.pieceSize = dice.spread(1, 4 * kb);
+    s.chunks.chunk = dice.spread(1, 4 * kb);
+    s.chunks.carry = dice.between(16, 64);
+    s.chunks.expatSlice = dice.spread(64, 4 * kb);
+    s.chunks.expatMost = s.chunks.expatSlice * dice.between(2, 8);
+    s.reader = dice.percent(80) ? Reader::OwnThenExpat : Reader::ExpatOnly;
+    return s;
+  };
+  Way onePass = ownReaderInOnePass();
+  onePass.name += " in small chunks";
+  onePass.settings.chunks = small(1).chunks;
+  std::vector<Way> ways{onePass};
+  for (const unsigned threads : {4u, 2u, 1u})
+    ways.push_back({"small sizes on " + std::to_string(threads) + " threads", small(threads)});
+  return ways;
+}
+
+// The longest a reading of a document of size bytes may take, given what the one pass took:
+// many times that, and never less than a few seconds and one more a megabyte, since a one pass
+// that stopped at an early fault took far less than a reading in pieces that read on ahead of
+// it. Neither a loaded machine nor a sanitizer makes a slow reading look hung so.
+// BIG_DOCUMENTS_TIME_LIMIT (seconds) sets it instead.
+inline std::chrono::milliseconds timeLimit(std::chrono::steady_clock::duration onePass,
+                                           std::size_t size) {
+  if (const char* given = std::getenv("BIG_DOCUMENTS_TIME_LIMIT"); given && *given)
+    return std::chrono::seconds(std::max(1L, std::strtol(given, nullptr, 10)));
+  const std::size_t mb = size >> 20;
+  const std::chrono::milliseconds least =
+      std::chrono::seconds(mb == 0 ? 3 : 10 + static_cast<long long>(mb));
+  return std::max(least, std::chrono::duration_cast<std::chrono::milliseconds>(onePass * 50));
+}
+
+// Readings that did not end in time are left running on their threads, which hold what they
+// read: after this many the run ends, lest they take the machine.
+inline constexpr int mostHung = 64;
+inline std::atomic<int> hung{0};
+
+// Reads doc as settings say (in one pass, readOnePass, when settings is null) on a thread of
+// its own; nothing when it has not ended within limit. A reading given up on runs on, holding
+// its document, until the run ends: after mostHung of them the run ends at once, with status 1.
+inline std::optional<Reading> readWithin(const std::shared_ptr<const std::string>& doc,
+                                         const ReadSettings* settings,
+                                         std::chrono::milliseconds limit, const std::string& what) {
+  auto reading = std::make_shared<Reading>();
+  auto ended = std::make_shared<std::promise<void>>();
+  std::future<void> done = ended->get_future();
+  const std::optional<ReadSettings> how =
+      settings ? std::optional<ReadSettings>(*settings) : std::nullopt;
+  std::thread thread([doc, how, reading, ended] {
+    if (how) {
+      ReadSettings s = *how;
+      s.facts = &reading->facts;
+      // Every part of the input is overwritten once the reading is past it, and every buffer
+      // as it goes back: a reading that looked at either again would read other bytes.
+      reading->outcome = readGuarded(*doc, reading->martif, s);
+    } else {
+      reading->outcome = readOnePass(*doc, reading->martif, reading->facts);
+    }
+    ended->set_value();
+  });
+  if (done.wait_for(limit) != std::future_status::ready) {
+    thread.detach();
+    if (++hung >= mostHung) {
+      std::fprintf(stderr, "%s: hung, and %d readings have hung: the run stops here\n",
+                   what.c_str(), mostHung);
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+    return std::nullopt;
+  }
+  thread.join();
+  return std::move(*reading);
+}
+
+// text on one line, cut to a length a message can bear.
+inline std::string shortened(std::string text, std::size_t most = 160) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  if (text.size() > most)
+    text = text.substr(0, most) + "...";
+  return text;
+}
+
+// The fields of m but its entries, as text.
+inline std::string headOf(const Martif& m) {
+  Martif h;
+  h.XMLName = m.XMLName;
+  h.Type = m.Type;
+  h.XMLLang = m.XMLLang;
+  h.MartifHeader = m.MartifHeader;
+  h.MartifText.XMLName = m.MartifText.XMLName;
+  h.MartifText.MartifBody.XMLName = m.MartifText.MartifBody.XMLName;
+  return dump(h);
+}
+
+// The glossary rows of m's entries, as out.txt holds them.
+inline std::string rowsOf(const Martif& m) {
+  std::string rows;
+  for (const TermEntry& entry : m.MartifText.MartifBody.TermEntries)
+    appendRow(rows, entry);
+  return rows;
+}
+
+// How got differs from onePass, in a few words; empty when it reads the same.
+inline std::string differences(const Reading& onePass, const Reading& got) {
+  std::string out;
+  const std::string want = dump(onePass.outcome), have = dump(got.outcome);
+  if (have != want)
+    out += "outcome \"" + shortened(have) + "\", one pass \"" + shortened(want) + "\"; ";
+  const std::vector<TermEntry>& a = onePass.martif.MartifText.MartifBody.TermEntries;
+  const std::vector<TermEntry>& b = got.martif.MartifText.MartifBody.TermEntries;
+  if (headOf(got.martif) != headOf(onePass.martif))
+    out += "root, header or body differ; ";
+  std::size_t first = 0;
+  std::string da, db;
+  for (; first < std::min(a.size(), b.size()); ++first) {
+    da.clear();
+    db.clear();
+    dumpEntry(da, a[first]);
+    dumpEntry(db, b[first]);
+    if (da != db)
+      break;
+  }
+  if (first < std::max(a.size(), b.size()))
+    out += std::to_string(b.size()) + " entries, one pass " + std::to_string(a.size()) +
+           ", the first that differs is entry " + std::to_string(first + 1) + "; ";
+  if (dump(got.facts) != dump(onePass.facts))
+    out += "facts \"" + dump(got.facts) + "\", one pass \"" + dump(onePass.facts) + "\"; ";
+  if (!out.empty())
+    out.resize(out.size() - 2);
+  return out;
+}
+
+// Writes doc to the system's temporary folder as name, to read again; its path.
+inline std::filesystem::path keep(const std::string& doc, const std::string& name) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+  std::ofstream(path, std::ios::binary).write(doc.data(), static_cast<std::streamsize>(doc.size()));
+  return path;
+}
+
+// Whatever else a reading must come to: empty when it does, else what it came to instead.
+using AlsoCheck = std::function<std::string(const Reading&)>;
+
+// What reading doc in each of ways came to where it did not read as one pass, or not as
+// alsoCheck wants (one pass included): a line each, empty when every way agrees. what names
+// the document in the message of a reading that hangs.
+inline std::vector<std::string> disagreements(const std::shared_ptr<const std::string>& doc,
+                                              const std::vector<Way>& ways, const std::string& what,
+                                              const AlsoCheck& alsoCheck = {}) {
+  std::vector<std::string> lines;
+  const auto started = std::chrono::steady_clock::now();
+  std::optional<Reading> onePass = readWithin(
+      doc, nullptr, timeLimit(std::chrono::seconds(1), doc->size()), what + ", one pass");
+  if (!onePass) {
+    lines.push_back("the reading in one pass hung");
+    return lines;
+  }
+  const std::chrono::milliseconds limit =
+      timeLimit(std::chrono::steady_clock::now() - started, doc->size());
+  if (alsoCheck)
+    if (const std::string d = alsoCheck(*onePass); !d.empty())
+      lines.push_back("one pass: " + d);
+  for (const Way& way : ways) {
+    const std::optional<Reading> got = readWithin(
+        doc, &way.settings, limit, what + ", " + way.name + " (" + describe(way.settings) + ")");
+    if (!got) {
+      lines.push_back(way.name + " (" + describe(way.settings) + "): no end after " +
+                      std::to_string(limit.count()) + " ms");
+      // The readings after it would most often hang the same way: each costs a limit.
+      break;
+    }
+    std::string d = differences(*onePass, *got);
+    if (alsoCheck)
+      if (const std::string also = alsoCheck(*got); !also.empty())
+        d += (d.empty() ? "" : "; ") + also;
+    if (!d.empty())
+      lines.push_back(way.name + " (" + describe(way.settings) + "): " + d);
+  }
+  return lines;
+}
+
+} // namespace differential
