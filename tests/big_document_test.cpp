@@ -146,7 +146,7 @@ TEST(BigDocuments, GivenFile) {
   const auto doc = std::make_shared<const std::string>(std::move(bytes).str());
   Dice dice(runLength().firstSeed);
   std::vector<Way> ways = differential::programWays(doc->size(), dice);
-  for (Way& way : differential::smallWays(dice))
+  for (Way& way : differential::smallWays(dice, doc->size() >> 20 == 0 ? 1 : 64))
     ways.push_back(std::move(way));
   for (const std::string& line : differential::disagreements(doc, ways, path))
     ADD_FAILURE() << line;

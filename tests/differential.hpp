@@ -93,14 +93,15 @@ inline std::vector<Way> programWays(std::size_t size, big_documents::Dice& dice)
   return ways;
 }
 
-// Readings in pieces of 1 byte to a few KB, in chunks of 1 byte to 4 KB, on 4, 2 and 1
-// threads, and the program's reader in one pass in small chunks.
-inline std::vector<Way> smallWays(big_documents::Dice& dice) {
+// Readings in pieces of 1 byte to a few KB, in chunks of leastChunk bytes to 4 KB, on 4, 2 and
+// 1 threads, and the program's reader in one pass in small chunks. (Chunks of a byte cost
+// about a second a few MB: leastChunk keeps that in bounds for big documents.)
+inline std::vector<Way> smallWays(big_documents::Dice& dice, std::size_t leastChunk = 1) {
   const auto small = [&](unsigned threads) {
     ReadSettings s;
     s.threads = threads;
     s.pieceSize = dice.spread(1, 4 * kb);
-    s.chunks.chunk = dice.spread(1, 4 * kb);
+    s.chunks.chunk = dice.spread(leastChunk, 4 * kb);
     s.chunks.carry = dice.between(16, 64);
     s.chunks.expatSlice = dice.spread(64, 4 * kb);
     s.chunks.expatMost = s.chunks.expatSlice * dice.between(2, 8);
