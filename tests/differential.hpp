@@ -27,14 +27,12 @@
 #include <thread>
 #include <vector>
 
-// The reading every other is held to: the document in one pass, by expat alone.
-inline ReadOutcome readOnePass(std::string_view data, Martif& martif, EntryFacts& facts) {
+// The reading every other is held to: the whole document in one pass, by expat alone.
+inline ReadOutcome readByExpatInOnePass(std::string_view data, Martif& martif, EntryFacts& facts) {
   ReadSettings settings;
-  settings.threads = 1;
-  settings.pieceSize = std::size_t{1} << 40;
   settings.reader = Reader::ExpatOnly;
   settings.facts = &facts;
-  return readMartif(data, martif, settings);
+  return readOnePass(data, martif, settings);
 }
 
 namespace differential {
@@ -58,9 +56,9 @@ inline std::string describe(const ReadSettings& s) {
          ", chunk " + std::to_string(c.chunk) + ", carry " + std::to_string(c.carry) +
          ", expatSlice " + std::to_string(c.expatSlice) + ", expatMost " +
          std::to_string(c.expatMost) +
-         (s.reader == Reader::OwnThenExpat ? ", own reader then expat"
-          : s.reader == Reader::ExpatOnly  ? ", expat only"
-                                           : ", own reader only");
+         (s.reader == Reader::FastThenExpat ? ", fast reader then expat"
+          : s.reader == Reader::ExpatOnly   ? ", expat only"
+                                            : ", own reader only");
 }
 
 // The one-pass reading of the program's reader, which the pieces are read with.
@@ -68,7 +66,7 @@ inline Way ownReaderInOnePass() {
   Way way{"own reader, one pass", {}};
   way.settings.threads = 1;
   way.settings.pieceSize = std::size_t{1} << 40;
-  way.settings.reader = Reader::OwnThenExpat;
+  way.settings.reader = Reader::FastThenExpat;
   return way;
 }
 
@@ -105,7 +103,7 @@ inline std::vector<Way> smallWays(big_documents::Dice& dice, std::size_t leastCh
     s.chunks.carry = dice.between(16, 64);
     s.chunks.expatSlice = dice.spread(64, 4 * kb);
     s.chunks.expatMost = s.chunks.expatSlice * dice.between(2, 8);
-    s.reader = dice.percent(80) ? Reader::OwnThenExpat : Reader::ExpatOnly;
+    s.reader = dice.percent(80) ? Reader::FastThenExpat : Reader::ExpatOnly;
     return s;
   };
   Way onePass = ownReaderInOnePass();
@@ -137,8 +135,8 @@ inline std::chrono::milliseconds timeLimit(std::chrono::steady_clock::duration o
 inline constexpr int mostHung = 64;
 inline std::atomic<int> hung{0};
 
-// Reads doc as settings say (in one pass, readOnePass, when settings is null) on a thread of
-// its own; nothing when it has not ended within limit. A reading given up on runs on, holding
+// Reads doc as settings say (in one pass, readByExpatInOnePass, when settings is null) on a thread
+// of its own; nothing when it has not ended within limit. A reading given up on runs on, holding
 // its document, until the run ends: after mostHung of them the run ends at once, with status 1.
 inline std::optional<Reading> readWithin(const std::shared_ptr<const std::string>& doc,
                                          const ReadSettings* settings,
@@ -156,7 +154,7 @@ inline std::optional<Reading> readWithin(const std::shared_ptr<const std::string
       // as it goes back: a reading that looked at either again would read other bytes.
       reading->outcome = readGuarded(*doc, reading->martif, s);
     } else {
-      reading->outcome = readOnePass(*doc, reading->martif, reading->facts);
+      reading->outcome = readByExpatInOnePass(*doc, reading->martif, reading->facts);
     }
     ended->set_value();
   });

@@ -134,16 +134,21 @@ void pump(Pieces& ps) {
     reserve(last.bytes, last.bytes.size + chunk);
   const size_t room = std::min(chunk, last.bytes.capacity - last.bytes.size);
   const size_t n = pullInput(ps.input, last.bytes.data.get() + last.bytes.size, room);
+  size_t complete = 0;
   {
     const std::lock_guard<std::mutex> lock(ps.mutex);
+    complete = ps.waiting;
     if (n == 0) {
       endDocument(ps);
     } else {
       last.bytes.size += n;
       takeIn(ps, last.bytes.size - n);
     }
+    complete = ps.waiting - complete;
   }
-  ps.changed.notify_all();
+  // The threads wait for pieces to read: they hear of it when one is complete.
+  if (complete > 0)
+    ps.changed.notify_all();
 }
 
 // Brings piece k to complete, pulling the input as needed.

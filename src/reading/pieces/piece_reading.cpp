@@ -132,6 +132,8 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
   e.binding.anyRoot = ps.anyRoot;
   e.watch = &watch;
   e.declared = ps.declared;
+  // Read in parts, which go: an entry's line is taken from expat at its start tag.
+  e.lines.askReader = true;
   ExpatReading expat = startExpat(e, lead, ps.settings.chunks);
   if (!expat) {
     into.outcome = outOfMemory();
@@ -143,7 +145,6 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
   // While expat holds a token unfinished, it scans it again from its start with each part fed:
   // parts are gathered until they are as long as it, so that a huge token costs linear time.
   std::string gathered;
-  size_t gatheredAt = 0;
   // The parser is done with piece k, whose bytes go. The split point at its first byte, if the
   // parser has not stopped there yet, is one it may no longer stop at: the join could not go on
   // from a piece whose bytes are gone. It then reads on past it.
@@ -152,7 +153,6 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
       ++watch.next;
     passPiece(ps, piece);
   };
-  bool first = true;
   for (size_t k = i;; ++k) {
     Piece& piece = awaitComplete(ps, k);
     if (piece.end == PieceEnd::AtPoint) {
@@ -160,11 +160,8 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
       startsAt.push_back(k + 1);
     }
     const bool final = piece.end == PieceEnd::Document;
-    const size_t base = static_cast<size_t>(piece.start - begin);
     std::string_view text = view(piece.bytes).substr(0, piece.own);
     if (!gathered.empty() || (!final && expatPending(*expat) > text.size())) {
-      if (gathered.empty())
-        gatheredAt = base;
       gathered += text;
       if (!final && gathered.size() < expatPending(*expat)) {
         leave(k, piece);
@@ -172,17 +169,7 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
       }
       text = gathered;
     }
-    const size_t textAt = gathered.empty() ? base : gatheredAt;
-    if (first)
-      e.lines.doc = text;
-    else
-      moveEntryLines(e.lines, text, textAt);
-    first = false;
-    const auto tick = [&](size_t n) {
-      countEntryLines(e.lines, textAt + n);
-      return true;
-    };
-    into.outcome = feedExpat(*expat, text, before, final, tick);
+    into.outcome = feedExpat(*expat, text, before, final);
     if (into.outcome.ended == Ended::failed && !final)
       into.outcome = expatFailure(*expat, before, text, bytesAfter(ps, k));
     if (!into.outcome.ok() || e.stopped || final) {
@@ -190,9 +177,6 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
         dropOpenEntry(e);
       break;
     }
-    countEntryLines(e.lines, textAt + text.size());
-    e.lines.doc = {};
-    e.lines.base = textAt + text.size();
     keepLast(before, text);
     gathered.clear();
     leave(k, piece);
