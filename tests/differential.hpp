@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -101,7 +102,11 @@ inline std::vector<Way> smallWays(big_documents::Dice& dice, std::size_t leastCh
     s.pieceSize = dice.spread(1, 4 * kb);
     s.chunks.chunk = dice.spread(leastChunk, 4 * kb);
     s.chunks.carry = dice.between(16, 64);
-    s.chunks.expatSlice = dice.spread(64, 4 * kb);
+    // Slices of expat's as small as the chunks only in small documents: expat scans a token
+    // left unfinished again with each slice, and a big document's huge tokens in slices of a
+    // few KB cost minutes.
+    s.chunks.expatSlice =
+        leastChunk > 1 ? dice.spread(64 * kb, 1024 * kb) : dice.spread(64, 4 * kb);
     s.chunks.expatMost = s.chunks.expatSlice * dice.between(2, 8);
     s.reader = dice.percent(80) ? Reader::FastThenExpat : Reader::ExpatOnly;
     return s;
@@ -130,14 +135,17 @@ inline std::chrono::milliseconds timeLimit(std::chrono::steady_clock::duration o
   return std::max(least, std::chrono::duration_cast<std::chrono::milliseconds>(onePass * 50));
 }
 
-// Readings that did not end in time are left running on their threads, which hold what they
-// read: after this many the run ends, lest they take the machine.
+// Readings that did not end in time are left blocked on their threads, holding their document,
+// its copy and their records: past this many, or this many bytes of documents, the run ends.
 inline constexpr int mostHung = 64;
+inline constexpr std::uint64_t mostHungBytes = std::uint64_t{1} << 30;
 inline std::atomic<int> hung{0};
+inline std::atomic<std::uint64_t> hungBytes{0};
 
 // Reads doc as settings say (in one pass, readByExpatInOnePass, when settings is null) on a thread
-// of its own; nothing when it has not ended within limit. A reading given up on runs on, holding
-// its document, until the run ends: after mostHung of them the run ends at once, with status 1.
+// of its own; nothing when it has not ended within limit. A reading given up on stays, holding
+// its document, until the run ends; past mostHung of them, or mostHungBytes, the run ends at
+// once, with status 1.
 inline std::optional<Reading> readWithin(const std::shared_ptr<const std::string>& doc,
                                          const ReadSettings* settings,
                                          std::chrono::milliseconds limit, const std::string& what) {
@@ -160,9 +168,10 @@ inline std::optional<Reading> readWithin(const std::shared_ptr<const std::string
   });
   if (done.wait_for(limit) != std::future_status::ready) {
     thread.detach();
-    if (++hung >= mostHung) {
+    hungBytes += 2 * doc->size();
+    if (++hung >= mostHung || hungBytes > mostHungBytes) {
       std::fprintf(stderr, "%s: hung, and %d readings have hung: the run stops here\n",
-                   what.c_str(), mostHung);
+                   what.c_str(), hung.load());
       std::fflush(stderr);
       std::_Exit(1);
     }
