@@ -86,8 +86,9 @@ inline std::vector<Way> programWays(std::size_t size, big_documents::Dice& dice)
   smaller.settings.pieceSize = dice.spread(1, 64 * kb);
   smaller.settings.chunks.chunk = dice.spread(64, 64 * kb);
   smaller.settings.chunks.carry = dice.between(16, 64);
-  smaller.settings.chunks.expatSlice = dice.spread(64, 64 * kb);
-  smaller.settings.chunks.expatMost = smaller.settings.chunks.expatSlice * dice.between(2, 8);
+  // expat's slices stay large enough that the huge tokens of a big document are not scanned
+  // again slice after slice for minutes (smallWays reads small documents with small slices).
+  smaller.settings.chunks.expatSlice = dice.spread(64 * kb, 1024 * kb);
   ways.push_back(smaller);
   return ways;
 }
@@ -107,7 +108,8 @@ inline std::vector<Way> smallWays(big_documents::Dice& dice, std::size_t leastCh
     // few KB cost minutes.
     s.chunks.expatSlice =
         leastChunk > 1 ? dice.spread(64 * kb, 1024 * kb) : dice.spread(64, 4 * kb);
-    s.chunks.expatMost = s.chunks.expatSlice * dice.between(2, 8);
+    if (leastChunk == 1)
+      s.chunks.expatMost = s.chunks.expatSlice * dice.between(2, 8);
     s.reader = dice.percent(80) ? Reader::FastThenExpat : Reader::ExpatOnly;
     return s;
   };
