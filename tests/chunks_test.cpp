@@ -178,40 +178,47 @@ std::string contents(const RowStore& store) {
 
 // Rows added, cut back to a mark and joined from pieces read the same as the rows appended to
 // one string, across blocks of a few bytes.
+// A piece's store may have blocks of another size than the store it joins, moved or copied:
+// rows added after the join fill each block to its own size, never past it.
 TEST(RowStore, KeepsRowsAcrossBlocksCutsBackAndJoins) {
   for (const std::size_t block :
-       {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{1} << 20}) {
-    SCOPED_TRACE(block);
-    RowStore store, piece;
-    store.blockSize = piece.blockSize = block;
-    std::string want;
-    for (int i = 0; i < 20; ++i) {
-      addRow(store, rowEntry(i));
-      appendRow(want, rowEntry(i));
+       {std::size_t{1}, std::size_t{5}, std::size_t{64}, std::size_t{1} << 20})
+    for (const std::size_t pieceBlock : {block, std::size_t{16}, std::size_t{4096}}) {
+      SCOPED_TRACE(std::to_string(block) + " " + std::to_string(pieceBlock));
+      RowStore store, piece;
+      store.blockSize = block;
+      piece.blockSize = pieceBlock;
+      std::string want;
+      for (int i = 0; i < 20; ++i) {
+        addRow(store, rowEntry(i));
+        appendRow(want, rowEntry(i));
+      }
+      const RowMark mark = markOf(store);
+      for (int i = 20; i < 30; ++i)
+        addRow(store, rowEntry(i));
+      cutBack(store, mark);
+      EXPECT_EQ(contents(store), want);
+      EXPECT_EQ(store.rows, 20u);
+      for (int i = 30; i < 40; ++i) {
+        addRow(piece, rowEntry(i));
+        appendRow(want, rowEntry(i));
+      }
+      appendRows(store, piece);
+      EXPECT_EQ(contents(store), want);
+      EXPECT_EQ(store.rows, 30u);
+      EXPECT_EQ(store.bytes, want.size());
+      EXPECT_EQ(piece.bytes, 0u);
+      for (int i = 40; i < 50; ++i) {
+        addRow(store, rowEntry(i));
+        appendRow(want, rowEntry(i));
+      }
+      EXPECT_EQ(contents(store), want);
+      cutBack(store, {0, 0});
+      EXPECT_EQ(contents(store), "");
     }
-    const RowMark mark = markOf(store);
-    for (int i = 20; i < 30; ++i)
-      addRow(store, rowEntry(i));
-    cutBack(store, mark);
-    EXPECT_EQ(contents(store), want);
-    EXPECT_EQ(store.rows, 20u);
-    for (int i = 30; i < 40; ++i) {
-      addRow(piece, rowEntry(i));
-      appendRow(want, rowEntry(i));
-    }
-    appendRows(store, piece);
-    EXPECT_EQ(contents(store), want);
-    EXPECT_EQ(store.rows, 30u);
-    EXPECT_EQ(store.bytes, want.size());
-    EXPECT_EQ(piece.bytes, 0u);
-    cutBack(store, {0, 0});
-    EXPECT_EQ(contents(store), "");
-  }
 }
 
 } // namespace
-
-namespace {} // namespace
 
 namespace {
 

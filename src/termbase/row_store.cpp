@@ -8,12 +8,13 @@
 
 void addRowBytes(RowStore& store, std::string_view bytes) {
   while (!bytes.empty()) {
-    if (store.blocks.empty() || store.blocks.back().used == store.blockSize) {
+    if (store.blocks.empty() || store.blocks.back().used == store.blocks.back().size) {
       RowBlock& block = store.blocks.emplace_back();
       block.bytes = std::unique_ptr<char[]>(new char[store.blockSize]);
+      block.size = store.blockSize;
     }
     RowBlock& block = store.blocks.back();
-    const std::size_t n = std::min(bytes.size(), store.blockSize - block.used);
+    const std::size_t n = std::min(bytes.size(), block.size - block.used);
     std::memcpy(block.bytes.get() + block.used, bytes.data(), n);
     block.used += n;
     bytes.remove_prefix(n);
@@ -41,9 +42,9 @@ void cutBack(RowStore& store, RowMark mark) {
 }
 
 void appendRows(RowStore& store, RowStore& later) {
-  // The rows of a small piece are copied, so that many small pieces do not leave a block each
-  // mostly empty; those of a large one move in their blocks.
-  if (later.bytes < store.blockSize / 4) {
+  // Rows in blocks mostly empty are copied, so that many small pieces do not leave a block each
+  // mostly unused; blocks at least half full on the whole move as they are.
+  if (later.bytes * 2 < later.blocks.size() * later.blockSize) {
     eachRowBlock(later, [&](std::string_view bytes) {
       addRowBytes(store, bytes);
       return true;

@@ -17,6 +17,7 @@
 
 struct RowBlock {
   std::unique_ptr<char[]> bytes;
+  std::size_t size = 0; // bytes it has room for
   std::size_t used = 0;
 };
 

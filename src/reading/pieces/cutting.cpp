@@ -132,7 +132,12 @@ void pump(Pieces& ps) {
   const size_t chunk = std::max<size_t>(ps.settings.chunks.chunk, 1);
   if (last.bytes.capacity - last.bytes.size < std::min<size_t>(chunk, 64 << 10))
     reserve(last.bytes, last.bytes.size + chunk);
-  const size_t room = std::min(chunk, last.bytes.capacity - last.bytes.size);
+  // Near a piece's size, pulls are small: the bytes after the split point that ends the piece
+  // are copied into the next, and they are then few.
+  const size_t near = last.bytes.size < ps.settings.pieceSize
+                          ? ps.settings.pieceSize - last.bytes.size + (64 << 10)
+                          : (64 << 10);
+  const size_t room = std::min({chunk, near, last.bytes.capacity - last.bytes.size});
   const size_t n = pullInput(ps.input, last.bytes.data.get() + last.bytes.size, room);
   size_t complete = 0;
   {

@@ -15,6 +15,9 @@ void formRows(const EntrySink& sink, StretchReading& r) {
   std::vector<TermEntry>& entries = r.martif.MartifText.MartifBody.TermEntries;
   if (!sink.takeRows)
     return;
+  // A piece's rows are a fifth of its bytes or less: blocks of a quarter MiB are mostly filled,
+  // and then move into the sink's store as they are.
+  r.rows.blockSize = std::size_t{256} << 10;
   for (const TermEntry& entry : entries)
     addRow(r.rows, entry);
   entries.clear();
