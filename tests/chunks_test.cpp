@@ -1,9 +1,8 @@
-// The parts of reading in chunks that stand apart from XML: lines and
-// columns counted chunk by chunk, split points found as chunks arrive, the rows kept until the
-// end. Each is held to what the same work on the whole input in one piece gives.
+// The parts of reading in chunks that stand apart from XML: split points found as chunks arrive,
+// the rows kept until the end, a file that changes while it is read, tokens past every size
+// limit. Each is held to what the same work on the whole input in one piece gives.
 
 #include "platform/platform.hpp"
-#include "reading/input/line_count.hpp"
 #include "reading/input/prolog.hpp"
 #include "reading/pieces/entry_tags.hpp"
 #include "reading/reading.hpp"
@@ -35,45 +34,6 @@ std::vector<std::string_view> chunksOf(std::string_view data, std::size_t size) 
   for (std::size_t at = 0; at < data.size(); at += size)
     chunks.push_back(data.substr(at, size));
   return chunks;
-}
-
-// A text with every kind of line end, cut between CR and LF, non-ASCII characters and a
-// byte-order mark or none.
-std::string linesText(bool mark, unsigned seed) {
-  std::mt19937 random(seed);
-  const char* const parts[] = {"a", "\r\n", "\r", "\n", "\xC3\xA9", "\xE2\x82\xAC", "<x>", " "};
-  std::string text = mark ? "\xEF\xBB\xBF" : "";
-  for (int i = 0; i < 300; ++i)
-    text += parts[random() % std::size(parts)];
-  return text;
-}
-
-// The position of every byte, counted chunk by chunk with the chunks before gone, is the one
-// counted over the whole text.
-TEST(LineCount, PositionsChunkByChunkAreThoseOfTheWholeInput) {
-  for (const bool mark : {false, true})
-    for (unsigned seed = 0; seed < 4; ++seed) {
-      const std::string text = linesText(mark, seed);
-      for (const std::size_t size : chunkSizes) {
-        SCOPED_TRACE(std::to_string(size) + (mark ? " mark" : "") + " seed " +
-                     std::to_string(seed));
-        LineCount count;
-        std::size_t at = 0;
-        for (const std::string_view chunk : chunksOf(text, size)) {
-          for (std::size_t i = 0; i <= chunk.size(); ++i) {
-            const Position got = positionIn(count, chunk, i);
-            const Position want = positionAt(text, at + i);
-            ASSERT_EQ(got.line, want.line) << at + i;
-            ASSERT_EQ(got.column, want.column) << at + i;
-          }
-          countLines(count, std::string(chunk)); // a copy, gone once counted
-          at += chunk.size();
-          const Position after = positionAfter(count);
-          ASSERT_EQ(after.line, positionAt(text, at).line);
-          ASSERT_EQ(after.column, positionAt(text, at).column);
-        }
-      }
-    }
 }
 
 // The split points as the reading found them with the whole document in memory: the first

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 void addRowBytes(RowStore& store, std::string_view bytes) {
   while (!bytes.empty()) {
     if (store.blocks.empty() || store.blocks.back().used == store.blocks.back().size) {
+      char* const room = static_cast<char*>(std::malloc(store.blockSize));
+      if (!room)
+        throw std::bad_alloc();
       RowBlock& block = store.blocks.emplace_back();
-      block.bytes = std::unique_ptr<char[]>(new char[store.blockSize]);
+      block.bytes.reset(room);
       block.size = store.blockSize;
     }
     RowBlock& block = store.blocks.back();
@@ -51,6 +55,16 @@ void appendRows(RowStore& store, RowStore& later) {
     });
     store.bytes -= later.bytes;
   } else {
+    // The store's last block gets no more rows: its unused end goes back to the allocator.
+    if (!store.blocks.empty() && store.blocks.back().used < store.blocks.back().size &&
+        store.blocks.back().used > 0) {
+      RowBlock& last = store.blocks.back();
+      if (char* const shrunk = static_cast<char*>(std::realloc(last.bytes.get(), last.used))) {
+        (void)last.bytes.release();
+        last.bytes.reset(shrunk);
+        last.size = last.used;
+      }
+    }
     store.blocks.insert(store.blocks.end(), std::make_move_iterator(later.blocks.begin()),
                         std::make_move_iterator(later.blocks.end()));
   }

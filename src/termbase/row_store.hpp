@@ -10,13 +10,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// A block's bytes come from malloc, so that a block left partly used can give its unused end
+// back to the allocator (realloc) once no row will go there.
+struct FreeBytes {
+  void operator()(char* bytes) const { std::free(bytes); }
+};
+
 struct RowBlock {
-  std::unique_ptr<char[]> bytes;
+  std::unique_ptr<char[], FreeBytes> bytes;
   std::size_t size = 0; // bytes it has room for
   std::size_t used = 0;
 };

@@ -105,11 +105,3 @@ void searchEntryTags(EntryTagSearch& s, std::string_view chunk,
   s.carry = std::move(next);
   s.end = w.end();
 }
-
-std::vector<std::uint64_t> entryTagsIn(std::string_view doc, std::uint64_t first,
-                                       std::uint64_t pieceSize) {
-  std::vector<std::uint64_t> points{first};
-  EntryTagSearch s = startEntryTagSearch(first, pieceSize, 0);
-  searchEntryTags(s, doc, points);
-  return points;
-}

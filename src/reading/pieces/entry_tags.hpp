@@ -38,8 +38,3 @@ EntryTagSearch startEntryTagSearch(std::uint64_t first, std::uint64_t pieceSize,
 // points.
 void searchEntryTags(EntryTagSearch& search, std::string_view chunk,
                      std::vector<std::uint64_t>& points);
-
-// The split points of the whole of doc (offsets in doc), found as one search over it: the
-// reference the chunked search must agree with.
-std::vector<std::uint64_t> entryTagsIn(std::string_view doc, std::uint64_t first,
-                                       std::uint64_t pieceSize);

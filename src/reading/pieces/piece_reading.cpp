@@ -20,7 +20,8 @@ void formRows(const EntrySink& sink, StretchReading& r) {
   r.rows.blockSize = std::size_t{256} << 10;
   for (const TermEntry& entry : entries)
     addRow(r.rows, entry);
-  entries.clear();
+  // The records go at once, room and all: a piece of tiny entries holds many times its rows.
+  std::vector<TermEntry>().swap(entries);
 }
 
 namespace {
