@@ -192,18 +192,6 @@ inline std::string shortened(std::string text, std::size_t most = 160) {
   return text;
 }
 
-// The fields of m but its entries, as text.
-inline std::string headOf(const Martif& m) {
-  Martif h;
-  h.XMLName = m.XMLName;
-  h.Type = m.Type;
-  h.XMLLang = m.XMLLang;
-  h.MartifHeader = m.MartifHeader;
-  h.MartifText.XMLName = m.MartifText.XMLName;
-  h.MartifText.MartifBody.XMLName = m.MartifText.MartifBody.XMLName;
-  return dump(h);
-}
-
 // The glossary rows of m's entries, as out.txt holds them.
 inline std::string rowsOf(const Martif& m) {
   std::string rows;

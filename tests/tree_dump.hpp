@@ -47,23 +47,24 @@ inline std::string dump(const Martif& m) {
   return out;
 }
 
+// The fields of m but its entries, as text.
+inline std::string headOf(const Martif& m) {
+  Martif h;
+  h.XMLName = m.XMLName;
+  h.Type = m.Type;
+  h.XMLLang = m.XMLLang;
+  h.MartifHeader = m.MartifHeader;
+  h.MartifText.XMLName = m.MartifText.XMLName;
+  h.MartifText.MartifBody.XMLName = m.MartifText.MartifBody.XMLName;
+  return dump(h);
+}
+
 // Whether a and b hold the same fields, compared entry by entry (for trees too large to dump
 // whole).
 inline bool sameTree(const Martif& a, const Martif& b) {
-  // Every field but the entries.
-  const auto head = [](const Martif& m) {
-    Martif h;
-    h.XMLName = m.XMLName;
-    h.Type = m.Type;
-    h.XMLLang = m.XMLLang;
-    h.MartifHeader = m.MartifHeader;
-    h.MartifText.XMLName = m.MartifText.XMLName;
-    h.MartifText.MartifBody.XMLName = m.MartifText.MartifBody.XMLName;
-    return dump(h);
-  };
   const std::vector<TermEntry>& ea = a.MartifText.MartifBody.TermEntries;
   const std::vector<TermEntry>& eb = b.MartifText.MartifBody.TermEntries;
-  if (head(a) != head(b) || ea.size() != eb.size())
+  if (headOf(a) != headOf(b) || ea.size() != eb.size())
     return false;
   std::string da, db;
   for (size_t i = 0; i < ea.size(); ++i) {
