@@ -5,6 +5,7 @@
 // end shows. The console program and the page include this header alone.
 
 #include "reading/outcome/messages.hpp"
+#include "reading/outcome/summary.hpp"
 #include "reading/reading.hpp"
 #include "termbase/glossary.hpp"
 #include "termbase/row_store.hpp"
@@ -54,5 +55,21 @@ using ::readFailure;
 using ::sizeInWords;
 using ::standardOutputFailure;
 using ::startNotice;
+
+// The page's words around a conversion.
+using ::convertedSummary;
+using ::countInWords;
+using ::failedSummary;
+using ::glossaryFileName;
+using ::partialSummary;
+using ::progressInWords;
+using ::readingLabel;
+using ::rowsInWords;
+using ::rowsShownInWords;
+using ::saveLabel;
+using ::saveNote;
+using ::stoppedFailure;
+using ::unreadableFailure;
+using ::warningsInWords;
 
 } // namespace tbx2glossary

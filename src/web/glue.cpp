@@ -1,7 +1,11 @@
-// The page's side of the conversion, called by the worker (worker.js): webConvert reads the
-// chosen file, which the core pulls slice by slice through webPull, and hands back the rows of
-// out.txt, the first rows' fields, the messages and the progress through the page's functions
-// (library.js). The worker runs one conversion and ends, so its memory goes back at once.
+// The page's side of the core. Two kinds of callers:
+// - the converting worker (converter.js): webConvert reads the chosen file, which the core
+//   pulls slice by slice through webPull, and hands back out.txt's bytes block by block with
+//   where each row ends, the facts the page's choices depend on, the messages and the progress
+//   through the page's functions (library.js). The worker runs one conversion and ends, so its
+//   memory goes back at once;
+// - the page itself (page.js), which keeps an instance of the core for its words: each
+//   webSay... function gives one text through webText.
 
 #include "platform/platform.hpp"
 #include "tbx2glossary.hpp"
@@ -17,56 +21,87 @@ using namespace tbx2glossary;
 // The page's functions (library.js).
 extern "C" {
 // Fills into with the next bytes of the file, at most capacity: their count, 0 at the end of
-// the file, or pullFailed when the browser could not read it (the page tells why).
+// the file, or pullFailed when the browser could not read it.
 size_t webPull(char* into, size_t capacity);
-// How far the work has come: done bytes of the file's size read (phase 1; phase 0, loading the
-// file whole first, is not used: the reading pulls the file as it goes).
-void webProgress(int phase, double done);
-// The number of rows out.txt holds, told after the reading.
-void webRowCount(double rows);
+// Why the last pull failed, in the browser's words: their size, at most capacity, in into.
+size_t webPullReason(char* into, size_t capacity);
+// How far the reading has come: done bytes of the file.
+void webProgress(double done);
 // The next bytes of out.txt, given as the reading goes; the page keeps them only when the
 // conversion ends as converted or partial.
 void webRows(const char* bytes, size_t size);
-// The fields of one of the first rows, each ended by a NUL.
-void webTableRow(const char* fields, size_t size);
-// A warning (warningKind) or the failure (failureKind): one line, in the console program's words.
-void webMessage(int kind, const char* text, size_t size);
+// Where the rows given so far end in out.txt: count byte offsets, each just past a row's LF.
+void webRowEnds(const double* ends, size_t count);
+// What the facts of the reading show that the page's choices and headings depend on: whether
+// entries lack a term that a <tig> holds; the languages of the language sets, each ended by a
+// NUL, in order of first appearance; the language of the source and of the target column
+// where all its rows have the same (else empty).
+void webFacts(int termsInTig, const char* languages, size_t size, const char* sourceColumn,
+              size_t sourceSize, const char* targetColumn, size_t targetSize);
+// A message: its kind's name ("warning", "failure") and one line, in the console program's
+// words.
+void webMessage(const char* kind, size_t kindSize, const char* text, size_t size);
+// How the conversion ended: the status's name ("converted", "partial", "failed"), whether the
+// page keeps the rows (out.txt to save) and the rows out.txt holds.
+void webDone(const char* status, size_t size, int keepsRows, double rows);
+// One text, for the webSay... function that was called.
+void webText(const char* text, size_t size);
 }
 
 namespace {
 
 constexpr size_t pullFailed = ~size_t{0};
-constexpr int warningKind = 0;
-constexpr int failureKind = 1;
 
-// How a conversion ended, as webConvert returns it.
-enum Status : int {
-  converted = 0,
+// How a conversion ended.
+enum class Status : unsigned char {
+  converted,
   // A failure inside the document: the rows before it were given.
-  partial = 1,
-  // A failure before the root element, or running out of memory: no rows.
-  failed = 2,
-  // The browser could not read the file.
-  unreadable = 3,
+  partial,
+  // A failure before the root element, the browser unable to read the file, or running out
+  // of memory: no rows.
+  failed,
 };
 
-// Rows gathered before they go to the page, and the first rows the page shows.
-constexpr size_t tableRows = 20;
+std::string_view statusText(Status status) {
+  switch (status) {
+  case Status::converted:
+    return "converted";
+  case Status::partial:
+    return "partial";
+  default:
+    return "failed";
+  }
+}
 
-void tell(int kind, const std::string& text) { webMessage(kind, text.data(), text.size()); }
+Status statusNamed(std::string_view name) {
+  if (name == "converted")
+    return Status::converted;
+  if (name == "partial")
+    return Status::partial;
+  return Status::failed;
+}
+
+void say(std::string_view text) { webText(text.data(), text.size()); }
+
+void tell(std::string_view kind, const std::string& text) {
+  webMessage(kind.data(), kind.size(), text.data(), text.size());
+}
+
+void tellWarning(const std::string& text) { tell("warning", text); }
+void tellFailure(const std::string& text) { tell("failure", text); }
 
 // What the page keeps of the reading: the rows of out.txt not yet given to the page, as the
-// console program keeps them, and the fields of the first rows for the table.
+// console program keeps them, and where the rows not yet told of end.
 struct Kept {
   RowStore rows;
-  std::vector<std::string> table;
+  std::vector<double> ends;
 };
 
 Pulled pullSlice(void*, char* buffer, size_t capacity) {
   Pulled pulled;
   const size_t n = webPull(buffer, capacity);
   if (n == pullFailed)
-    pulled.error = 1; // the page tells why
+    pulled.error = 1; // webPullReason tells why
   else
     pulled.bytes = n;
   return pulled;
@@ -74,49 +109,62 @@ Pulled pullSlice(void*, char* buffer, size_t capacity) {
 
 void giveRowBlock(std::string_view bytes) { webRows(bytes.data(), bytes.size()); }
 
+void giveRowEnds(Kept& kept) {
+  if (kept.ends.empty())
+    return;
+  webRowEnds(kept.ends.data(), kept.ends.size());
+  kept.ends.clear();
+}
+
 // The entries come in document order and stay: each block of rows that has filled goes to the
-// page at once, so that the page gathers out.txt while the rest is read, and the worker's
-// memory holds one block of rows at a time.
-void giveFilledBlocks(RowStore& rows) {
+// page at once, with where the rows so far end, so that the page gathers out.txt while the
+// rest is read, and the worker's memory holds one block of rows at a time.
+void giveFilledBlocks(Kept& kept) {
+  RowStore& rows = kept.rows;
   if (rows.blocks.size() < 2)
     return;
   const auto last = rows.blocks.end() - 1;
   for (auto block = rows.blocks.begin(); block != last; ++block)
     giveRowBlock({block->bytes.get(), block->used});
   rows.blocks.erase(rows.blocks.begin(), last);
+  giveRowEnds(kept);
 }
 
 void keepRows(void* context, std::vector<TermEntry>& entries) {
   Kept& kept = *static_cast<Kept*>(context);
   for (const TermEntry& entry : entries) {
     addRow(kept.rows, entry);
-    if (kept.table.size() < tableRows) {
-      std::string& fields = kept.table.emplace_back();
-      const RowFields row = rowFields(entry);
-      for (std::string_view field :
-           {row.sourceTerm, row.sourceTermNote, row.sourceDefinition, row.targetTerm}) {
-        fields += field;
-        fields += '\0';
-      }
-    }
+    kept.ends.push_back(static_cast<double>(kept.rows.bytes));
   }
-  giveFilledBlocks(kept.rows);
+  giveFilledBlocks(kept);
 }
+
+// The page's choices of what the rows hold, which the console program does not offer.
+struct PageChoice {
+  bool termsInTig = false;
+  std::string_view sourceLanguage;
+  std::string_view targetLanguage;
+};
 
 // All that touches the reading: the file, pulled slice by slice through webPull by the same
 // streaming reading as the console program's, into kept and facts. unread is set when the
 // browser could not read the file.
-ReadOutcome readChosenFile(std::uint64_t size, Kept& kept, EntryFacts& facts, bool& unread) {
+ReadOutcome readChosenFile(std::uint64_t size, const PageChoice& choice, Kept& kept,
+                           EntryFacts& facts, bool& unread) {
   ReadSettings settings = settingsFor(size, 1);
   // A page has one thread: the pieces are read one after the other on this one.
   settings.threads = 1;
   settings.facts = &facts;
   settings.conversionAdvice = conversionAdvice;
+  // The page's choices go to the reading here, once the core's ReadSettings takes them
+  // (ReadSettings::choice: termsInTig, sourceLanguage, targetLanguage); until then the rows
+  // are the console program's whatever the choice.
+  (void)choice;
   std::uint64_t told = 0;
   settings.progress = [&](std::uint64_t read) {
     if (read >= told + (std::uint64_t{1} << 20)) {
       told = read;
-      webProgress(1, static_cast<double>(read));
+      webProgress(static_cast<double>(read));
     }
   };
   Martif martif;
@@ -127,58 +175,136 @@ ReadOutcome readChosenFile(std::uint64_t size, Kept& kept, EntryFacts& facts, bo
   return read;
 }
 
-// The rest of the rows to the page: the last block of out.txt, how many rows it holds, and the
-// first rows' fields for the table.
-void giveRows(const Kept& kept) {
+// The facts the page's choices depend on.
+void giveFacts(const EntryFacts& facts) {
+  // The languages of the language sets and the columns come with the core's facts of them;
+  // none until then.
+  const std::string languages;
+  const std::string_view source;
+  const std::string_view target;
+  webFacts(facts.termInTig.count != 0 ? 1 : 0, languages.data(), languages.size(), source.data(),
+           source.size(), target.data(), target.size());
+}
+
+// The rest of the rows to the page: the last block of out.txt and where its rows end.
+void giveRows(Kept& kept) {
   eachRowBlock(kept.rows, [](std::string_view bytes) {
     giveRowBlock(bytes);
     return true;
   });
-  webRowCount(static_cast<double>(kept.rows.rows));
-  for (const std::string& fields : kept.table)
-    webTableRow(fields.data(), fields.size());
+  giveRowEnds(kept);
 }
 
-Status convert(std::uint64_t size, const FileNames& names, Kept& kept) {
+std::string pullReason() {
+  std::string reason(512, '\0');
+  reason.resize(webPullReason(reason.data(), reason.size()));
+  return reason;
+}
+
+Status convert(std::uint64_t size, const FileNames& names, const PageChoice& choice, Kept& kept) {
   EntryFacts facts;
   bool unread = false;
-  const ReadOutcome read = readChosenFile(size, kept, facts, unread);
-  if (unread)
-    return unreadable;
+  const ReadOutcome read = readChosenFile(size, choice, kept, facts, unread);
+  if (unread) {
+    tellFailure(unreadableFailure(names.input, pullReason()));
+    return Status::failed;
+  }
   // Running out of memory is no fault of the input: no position, and no rows.
   if (read.ended == Ended::outOfMemory) {
-    tell(failureKind, outOfMemoryWhileReading(size));
-    return failed;
+    tellFailure(outOfMemoryWhileReading(size));
+    return Status::failed;
   }
   const std::uint64_t rows = kept.rows.rows;
   // Nothing was read before the root's start tag: there are no rows to give.
   if (read.failedBeforeRoot()) {
-    tell(failureKind, readFailure(names, read, rows, conversionAdvice));
-    return failed;
+    tellFailure(readFailure(names, read, rows, conversionAdvice));
+    return Status::failed;
   }
   giveRows(kept);
+  giveFacts(facts);
   if (!read.ok()) {
-    tell(failureKind, readFailure(names, read, rows, conversionAdvice));
-    return partial;
+    tellFailure(readFailure(names, read, rows, conversionAdvice));
+    return Status::partial;
   }
   for (const std::string& text : glossaryWarnings(facts, names))
-    tell(warningKind, text);
-  return converted;
+    tellWarning(text);
+  return Status::converted;
+}
+
+void done(Status status, std::uint64_t rows) {
+  const std::string_view name = statusText(status);
+  const bool keepsRows = status != Status::failed;
+  webDone(name.data(), name.size(), keepsRows ? 1 : 0, static_cast<double>(keepsRows ? rows : 0));
 }
 
 } // namespace
 
-// Converts the file of size bytes named name (UTF-8, NUL-ended) that the page pulls: a Status.
-// The rows are those of the entries read, as the page's rows count tells.
-extern "C" int webConvert(double size, const char* name) {
+// Converts the file of size bytes named name (UTF-8, NUL-ended) that the page pulls, with the
+// page's choices (empty languages: by position); ends with webDone.
+extern "C" void webConvert(double size, const char* name, int termsInTig,
+                           const char* sourceLanguage, const char* targetLanguage) {
   FileNames names;
   names.input = name;
+  const PageChoice choice{termsInTig != 0, sourceLanguage, targetLanguage};
   try {
     // The rows go with the worker's memory.
     Kept* const kept = new Kept;
-    return convert(static_cast<std::uint64_t>(size), names, *kept);
+    const Status status = convert(static_cast<std::uint64_t>(size), names, choice, *kept);
+    done(status, kept->rows.rows);
   } catch (const std::bad_alloc&) {
-    tell(failureKind, outOfMemoryWhileConverting(names));
-    return failed;
+    tellFailure(outOfMemoryWhileConverting(names));
+    done(Status::failed, 0);
   }
+}
+
+// The page's words: each says one text through webText. Counts come as doubles, which hold
+// any count of rows or bytes a browser meets exactly.
+namespace {
+
+std::uint64_t whole(double n) { return n > 0 ? static_cast<std::uint64_t>(n) : 0; }
+
+} // namespace
+
+extern "C" {
+
+void webSayCount(double n) { say(countInWords(whole(n))); }
+
+void webSaySize(double bytes) { say(sizeInWords(whole(bytes))); }
+
+void webSayProgress(double done, double size) { say(progressInWords(whole(done), whole(size))); }
+
+void webSayReading(const char* input) { say(readingLabel(input)); }
+
+void webSayFileName(const char* input, const char* status) {
+  say(glossaryFileName(input, statusNamed(status) == Status::partial));
+}
+
+void webSaySaveLabel(const char* fileName) { say(saveLabel(fileName)); }
+
+void webSaySaveNote(const char* status, double rows, double bytes) {
+  say(saveNote(statusNamed(status) == Status::partial, whole(rows), whole(bytes)));
+}
+
+void webSaySummary(const char* status, const char* input, double rows, double warnings) {
+  switch (statusNamed(status)) {
+  case Status::converted:
+    say(convertedSummary(input, whole(rows), whole(warnings)));
+    break;
+  case Status::partial:
+    say(partialSummary(input, whole(rows)));
+    break;
+  default:
+    say(failedSummary(input));
+  }
+}
+
+void webSayRowsShown(double shown, double all, const char* search, int counting) {
+  say(rowsShownInWords(whole(shown), whole(all), search, counting != 0));
+}
+
+void webSayStopped(const char* input, const char* reason) { say(stoppedFailure(input, reason)); }
+
+// The status of a conversion that stopped short of its end, and the kind of its message.
+void webSayFailedStatus() { say(statusText(Status::failed)); }
+void webSayFailureKind() { say("failure"); }
 }

@@ -1,26 +1,45 @@
-// The page's functions that the core's glue (glue.cpp) calls: each hands over to the worker's
-// handlers (worker.js), set as Module.page before the conversion starts. Addresses are read as
-// unsigned, since memory may grow past 2 GiB. webPull may return a promise of its count, which
-// the worker makes the core wait for (WebAssembly.Suspending).
+// The page's functions that the core's glue (glue.cpp) calls: each hands over to the handlers
+// of whoever runs this instance of the core (converter.js, page.js), set as Module.page before
+// the core starts. Addresses are read as unsigned, since memory may grow past 2 GiB. webPull
+// may return a promise of its count, which the converting worker makes the core wait for
+// (WebAssembly.Suspending).
 mergeInto(LibraryManager.library, {
   webPull: function (into, capacity) {
     return Module['page'].pull(into >>> 0, capacity >>> 0);
   },
-  webProgress: function (phase, done) {
-    Module['page'].progress(phase, done);
+  webPullReason: function (into, capacity) {
+    return Module['page'].pullReason(into >>> 0, capacity >>> 0);
   },
-  webRowCount: function (rows) {
-    Module['page'].rowCount(rows);
+  webProgress: function (done) {
+    Module['page'].progress(done);
   },
   webRows: function (bytes, size) {
     Module['page'].rows(HEAPU8, bytes >>> 0, size >>> 0);
   },
-  webTableRow: function (fields, size) {
-    fields >>>= 0;
-    Module['page'].tableRow(HEAPU8.slice(fields, fields + (size >>> 0)));
+  webRowEnds: function (ends, count) {
+    ends >>>= 0;
+    Module['page'].rowEnds(new Float64Array(HEAPU8.buffer, ends, count >>> 0).slice());
   },
-  webMessage: function (kind, text, size) {
+  webFacts: function (termsInTig, languages, size, source, sourceSize, target, targetSize) {
+    languages >>>= 0;
+    source >>>= 0;
+    target >>>= 0;
+    Module['page'].facts(termsInTig, HEAPU8.slice(languages, languages + (size >>> 0)),
+                         HEAPU8.slice(source, source + (sourceSize >>> 0)),
+                         HEAPU8.slice(target, target + (targetSize >>> 0)));
+  },
+  webMessage: function (kind, kindSize, text, size) {
+    kind >>>= 0;
     text >>>= 0;
-    Module['page'].message(kind, HEAPU8.slice(text, text + (size >>> 0)));
+    Module['page'].message(HEAPU8.slice(kind, kind + (kindSize >>> 0)),
+                           HEAPU8.slice(text, text + (size >>> 0)));
+  },
+  webDone: function (status, size, keepsRows, rows) {
+    status >>>= 0;
+    Module['page'].done(HEAPU8.slice(status, status + (size >>> 0)), keepsRows, rows);
+  },
+  webText: function (text, size) {
+    text >>>= 0;
+    Module['page'].text(HEAPU8.slice(text, text + (size >>> 0)));
   },
 });

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Puts the page together as one file: page.html with its style, its script, and the worker's
-script (the core's WebAssembly as base64, the core's JavaScript made by Emscripten, and
-worker.js) written into it, so that it needs nothing beside it."""
+"""Puts the page together as one file: page.html with its style, its script, the core (its
+WebAssembly as base64 and the JavaScript Emscripten made around it, which the page runs for
+its words and the converting worker runs before converter.js) and the workers' scripts
+(reader.js, converter.js) written into it, so that it needs nothing beside it."""
 
 import argparse
 import base64
@@ -16,7 +17,8 @@ def read(path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("template", "style", "script", "worker", "core", "wasm", "version", "out"):
+    for name in ("template", "style", "script", "reader", "converter", "core", "wasm", "version",
+                 "out"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
 
@@ -25,7 +27,10 @@ def main():
     parts = {
         "STYLE": read(args.style),
         "SCRIPT": read(args.script),
-        "WORKER": "const coreWasm = '" + wasm + "';\n" + read(args.core) + "\n" + read(args.worker),
+        "WASM": wasm,
+        "CORE": read(args.core),
+        "READER": read(args.reader),
+        "CONVERTER": read(args.converter),
     }
     # Text inside <style> and <script> ends at the first end tag of its kind, whatever it stands
     # in; "<!--" there changes how the rest is read.

@@ -1,6 +1,9 @@
-// The page: a term base chosen or dropped goes to a worker of its own (the worker's script is
-// the page's own text, made into a Blob, so that it runs from disk too); the page shows the
-// progress, then the result: the rows, the messages, the first rows, and out.txt to save.
+// The page: a term base chosen or dropped goes to a converting worker of its own (converter.js,
+// run from the page's own text made into a Blob, so that it runs from disk too), with a reading
+// worker (reader.js) beside it where WebAssembly can wait for a promise; the page shows the
+// progress, then the result: the messages, out.txt to save, and every row in a table that
+// draws only the rows in view, with a search that narrows them. The page keeps an instance of
+// the core too, for its words: every sentence it shows comes from the core.
 'use strict';
 (() => {
   const $ = (id) => document.getElementById(id);
@@ -17,65 +20,463 @@
   const saveLine = $('save-line');
   const save = $('save');
   const saveNote = $('save-note');
-  const tableBox = $('table-box');
-  const tableCaption = $('table-caption');
-  const rows = $('rows');
+  const choices = $('choices');
+  const tigChoice = $('tig-choice');
+  const termsInTig = $('terms-in-tig');
+  const languageChoice = $('language-choice');
+  const sourceLanguage = $('source-language');
+  const targetLanguage = $('target-language');
+  const rowsView = $('rows-view');
+  const search = $('search');
+  const shown = $('shown');
+  const grid = $('grid');
+  const body = $('body');
+  const rowWindow = $('window');
+  const rowDetail = $('row-detail');
+  const columnLanguages = [$('source-column'), $('target-column')];
 
-  const workerUrl = URL.createObjectURL(
-    new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
-  let worker = null;
-  let glossaryUrl = null;
-  // The workers for the next file, started ahead: the converting one compiles and warms up the
-  // core while the file is being chosen (worker.js); the reading one is ready to read.
+  // With #timing in its address the page asks the converting worker where the time went, and
+  // shows it in the status's data-timing (bench/web_page.py).
+  const timing = location.hash === '#timing';
+  const utf8 = new TextDecoder();
+  const utf8Encoder = new TextEncoder();
+
+  // The core: compiled once here from the page's base64, instantiated here for the words, and
+  // handed compiled to each converting worker.
+  const coreSource = $('core-source').textContent;
+  const converterUrl = URL.createObjectURL(new Blob(
+    [coreSource, '\n', $('converter-source').textContent], { type: 'text/javascript' }));
+  const readerUrl = URL.createObjectURL(
+    new Blob([$('reader-source').textContent], { type: 'text/javascript' }));
+
+  function wasmBytes() {
+    const text = atob($('core-wasm').textContent);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
+  let words = null;
+  let wordsText = '';
+  // A text of the core's: name is one of glue.cpp's webSay... functions, args numbers or
+  // strings.
+  function say(name, ...args) {
+    const held = [];
+    const values = args.map((arg) => {
+      if (typeof arg !== 'string') return arg;
+      const bytes = utf8Encoder.encode(arg + '\0');
+      const pointer = words._malloc(bytes.length) >>> 0;
+      words.HEAPU8.set(bytes, pointer);
+      held.push(pointer);
+      return pointer;
+    });
+    words['_' + name](...values);
+    for (const pointer of held) words._free(pointer);
+    return wordsText;
+  }
+
+  const noPage = () => 0;
+  const started = WebAssembly.compile(wasmBytes()).then((module) => {
+    const instantiateWasm = (imports, ready) => {
+      WebAssembly.instantiate(module, imports).then((instance) => ready(instance, module));
+      return {};
+    };
+    const page = {
+      pull: noPage, pullReason: noPage, progress: noPage, rows: noPage, rowEnds: noPage,
+      facts: noPage, message: noPage, done: noPage,
+      text(bytes) {
+        wordsText = utf8.decode(bytes);
+      },
+    };
+    return TbxCore({ instantiateWasm, page, print() {}, printErr() {} }).then((core) => {
+      words = core;
+      return module;
+    });
+  });
+  started.catch(() => {
+    $('no-core').hidden = false;
+    $('choose').hidden = true;
+  });
+
+  // The workers for the next file, started ahead: the converting one warms up the core while
+  // the file is being chosen (converter.js); the reading one is ready to read.
   let spare = null;
   let spareReading = null;
+  let module = null;
   function startSpare() {
-    const started = new Worker(workerUrl);
+    const worker = new Worker(converterUrl);
     // A worker that failed to start is not used: the file's own worker then tells why.
-    started.onerror = (event) => {
+    worker.onerror = (event) => {
       event.preventDefault();
-      if (spare === started) spare = null;
+      if (spare === worker) spare = null;
     };
-    started.postMessage({ warm: true });
-    spare = started;
-    if (!spareReading) spareReading = new Worker(workerUrl);
+    worker.postMessage({ module });
+    spare = worker;
+    if (!spareReading) spareReading = new Worker(readerUrl);
+  }
+  started.then((compiled) => {
+    module = compiled;
+    startSpare();
+  }, () => {});
+
+  // The glossary shown: out.txt's bytes, where each row ends, and the rows the search leaves.
+  const view = {
+    bytes: new Uint8Array(0),
+    ends: new Float64Array(0),
+    rows: 0,
+    // The rows shown, in order, while a search narrows them: null shows all.
+    matches: null,
+    matchCount: 0,
+    counting: false,
+    query: '',
+    active: 0,
+    rowHeight: 0,
+    pool: [],
+  };
+
+  function shownRows() {
+    return view.matches ? view.matchCount : view.rows;
   }
 
-  // size as a person reads it: "850 bytes", "12 KB", "2.3 GB", as the program says it.
-  function sizeInWords(size) {
-    if (size < 1000) return size + ' bytes';
-    const units = ['KB', 'MB', 'GB', 'TB', 'PB'];
-    let value = size / 1000;
-    let unit = 0;
-    for (; value >= 999.5 && unit + 1 < units.length; ++unit) value /= 1000;
-    return (value < 9.95 ? value.toFixed(1) : value.toFixed(0)) + ' ' + units[unit];
+  function rowAt(index) {
+    return view.matches ? view.matches[index] : index;
   }
 
-  function plural(n, one, many) {
-    return n.toLocaleString('en') + ' ' + (n === 1 ? one : many);
+  // The fields of row: out.txt's four fields, a field's own tabs left in the last.
+  function rowFields(row) {
+    const from = row === 0 ? 0 : view.ends[row - 1];
+    const text = utf8.decode(view.bytes.subarray(from, view.ends[row] - 1));
+    const fields = text.split('\t');
+    if (fields.length > 4) fields.splice(3, fields.length - 3, fields.slice(3).join('\t'));
+    while (fields.length < 4) fields.push('');
+    return fields;
   }
+
+  // The table's rows: a few more elements than fit in view, filled with the rows scrolled to.
+  // The body is as high as all rows would be (up to what a browser lays out, beyond which a
+  // pixel of scrolling stands for more than a pixel of rows).
+  const highest = 8e6;
+
+  function bodyHeight() {
+    return Math.min(shownRows() * view.rowHeight, highest);
+  }
+
+  function layout() {
+    if (!view.rowHeight) {
+      const probe = makeRow();
+      rowWindow.append(probe);
+      view.rowHeight = probe.getBoundingClientRect().height || 32;
+      probe.remove();
+    }
+    body.style.height = bodyHeight() + 'px';
+    const needed = Math.ceil(grid.clientHeight / view.rowHeight) + 2;
+    while (view.pool.length < needed) {
+      const row = makeRow();
+      row.id = 'row-' + view.pool.length;
+      view.pool.push(row);
+      rowWindow.append(row);
+    }
+    draw();
+  }
+
+  function makeRow() {
+    const row = document.createElement('div');
+    row.className = 'row';
+    row.setAttribute('role', 'row');
+    for (let i = 0; i < 4; ++i) {
+      const cell = document.createElement('div');
+      cell.className = 'cell';
+      cell.setAttribute('role', 'gridcell');
+      row.append(cell);
+    }
+    return row;
+  }
+
+  // The scrolled part of the body, and where in all rows' height it stands.
+  function scrollGeometry() {
+    const head = grid.firstElementChild.offsetHeight;
+    const inView = Math.max(grid.clientHeight - head, view.rowHeight);
+    const scrollMost = Math.max(bodyHeight() - inView, 0);
+    const rowsMost = Math.max(shownRows() * view.rowHeight - inView, 0);
+    return { inView, scrollMost, rowsMost };
+  }
+
+  function draw() {
+    const { scrollMost, rowsMost } = scrollGeometry();
+    const scrolled = Math.min(grid.scrollTop, scrollMost);
+    const top = scrollMost > 0 ? scrolled * rowsMost / scrollMost : 0;
+    const first = Math.floor(top / view.rowHeight);
+    rowWindow.style.transform = 'translateY(' + (scrolled - (top - first * view.rowHeight)) + 'px)';
+    const count = shownRows();
+    let activeId = '';
+    view.pool.forEach((element, i) => {
+      const index = first + i;
+      if (index >= count) {
+        element.hidden = true;
+        return;
+      }
+      element.hidden = false;
+      const row = rowAt(index);
+      element.setAttribute('aria-rowindex', String(row + 2));
+      element.classList.toggle('active', index === view.active);
+      if (index === view.active) activeId = element.id;
+      const fields = rowFields(row);
+      for (let c = 0; c < 4; ++c) {
+        element.children[c].textContent = fields[c];
+        element.children[c].title = fields[c];
+      }
+    });
+    if (activeId) grid.setAttribute('aria-activedescendant', activeId);
+    else grid.removeAttribute('aria-activedescendant');
+  }
+
+  let drawing = false;
+  grid.addEventListener('scroll', () => {
+    if (drawing) return;
+    drawing = true;
+    requestAnimationFrame(() => {
+      drawing = false;
+      draw();
+    });
+  });
+  window.addEventListener('resize', () => {
+    if (!rowsView.hidden) layout();
+  });
+
+  // Brings the row at index into view, and makes it the active one.
+  function goTo(index) {
+    const count = shownRows();
+    if (count === 0) return;
+    view.active = Math.max(0, Math.min(index, count - 1));
+    const { inView, scrollMost, rowsMost } = scrollGeometry();
+    const top = scrollMost > 0 ? grid.scrollTop * rowsMost / scrollMost : 0;
+    const rowTop = view.active * view.rowHeight;
+    let wanted = top;
+    if (rowTop < top) wanted = rowTop;
+    else if (rowTop + view.rowHeight > top + inView) wanted = rowTop + view.rowHeight - inView;
+    if (wanted !== top) grid.scrollTop = rowsMost > 0 ? wanted * scrollMost / rowsMost : 0;
+    draw();
+    const fields = rowFields(rowAt(view.active));
+    rowDetail.textContent = fields.filter((field) => field !== '').join(' · ');
+  }
+
+  grid.addEventListener('keydown', (event) => {
+    const page = Math.max(Math.floor(scrollGeometry().inView / view.rowHeight) - 1, 1);
+    const moves = {
+      ArrowDown: view.active + 1, ArrowUp: view.active - 1,
+      PageDown: view.active + page, PageUp: view.active - page,
+      Home: 0, End: shownRows() - 1,
+    };
+    if (!(event.key in moves)) return;
+    event.preventDefault();
+    goTo(moves[event.key]);
+  });
+  grid.addEventListener('focus', () => goTo(view.active));
+  rowWindow.addEventListener('click', (event) => {
+    const row = event.target.closest('.row');
+    if (!row) return;
+    const index = view.pool.indexOf(row);
+    const { scrollMost, rowsMost } = scrollGeometry();
+    const top = scrollMost > 0 ? Math.min(grid.scrollTop, scrollMost) * rowsMost / scrollMost : 0;
+    goTo(Math.floor(top / view.rowHeight) + index);
+  });
+
+  function caption() {
+    shown.textContent = say('webSayRowsShown', shownRows(), view.rows, view.query,
+                            view.counting ? 1 : 0);
+    grid.setAttribute('aria-rowcount', String(shownRows() + 1));
+  }
+
+  function showRows() {
+    rowsView.hidden = false;
+    caption();
+    view.active = Math.min(view.active, Math.max(shownRows() - 1, 0));
+    layout();
+  }
+
+  // The search: a row is shown when any of its fields holds the text, whatever the case. Rows
+  // are compared as bytes folded to lower case where a letter's lower case takes as many bytes
+  // in UTF-8 (every letter of the alphabets with cases but a handful), a string of one
+  // character per byte, a part of the rows at a time, which String.indexOf searches at the
+  // browser's own speed; the text searched for is folded the same way.
+  let fold = null;
+  function foldTable() {
+    if (fold) return fold;
+    fold = new Uint16Array(0x10000);
+    for (let c = 0; c < 0x10000; ++c) {
+      fold[c] = c;
+      if (c >= 0xd800 && c < 0xe000) continue;
+      const lower = String.fromCharCode(c).toLowerCase();
+      const l = lower.charCodeAt(0);
+      const size = (x) => (x < 0x80 ? 1 : x < 0x800 ? 2 : 3);
+      if (lower.length === 1 && size(l) === size(c)) fold[c] = l;
+    }
+    return fold;
+  }
+
+  function folded(bytes) {
+    const table = foldTable();
+    const out = new Uint8Array(bytes.length);
+    for (let i = 0; i < bytes.length; ++i) {
+      const b = bytes[i];
+      if (b < 0x80) {
+        out[i] = b >= 0x41 && b <= 0x5a ? b + 32 : b;
+      } else if (b >= 0xc0 && b < 0xe0 && i + 1 < bytes.length) {
+        const c = table[((b & 0x1f) << 6) | (bytes[i + 1] & 0x3f)];
+        out[i] = 0xc0 | (c >> 6);
+        out[++i] = 0x80 | (c & 0x3f);
+      } else if (b >= 0xe0 && b < 0xf0 && i + 2 < bytes.length) {
+        const c = table[((b & 0x0f) << 12) | ((bytes[i + 1] & 0x3f) << 6) | (bytes[i + 2] & 0x3f)];
+        out[i] = 0xe0 | (c >> 12);
+        out[++i] = 0x80 | ((c >> 6) & 0x3f);
+        out[++i] = 0x80 | (c & 0x3f);
+      } else {
+        out[i] = b;
+      }
+    }
+    return out;
+  }
+
+  // A byte a character: windows-1252 as browsers decode it maps each byte to one character.
+  const byteText = new TextDecoder('windows-1252');
+  // The rows in parts of about partBytes, each part's rows whole: { firstRow, endRow, text }.
+  const partBytes = 4 << 20;
+  let parts = [];
+
+  function partOf(k) {
+    const part = parts[k];
+    if (!part.text) {
+      const from = part.firstRow === 0 ? 0 : view.ends[part.firstRow - 1];
+      part.from = from;
+      part.text = byteText.decode(folded(view.bytes.subarray(from, view.ends[part.endRow - 1])));
+    }
+    return part;
+  }
+
+  function cutParts() {
+    parts = [];
+    let row = 0;
+    while (row < view.rows) {
+      const from = row === 0 ? 0 : view.ends[row - 1];
+      let end = row + 1;
+      // The first row past from + partBytes, by halving.
+      let low = row + 1;
+      let high = view.rows;
+      while (low < high) {
+        const mid = (low + high) >>> 1;
+        if (view.ends[mid - 1] - from < partBytes) low = mid + 1;
+        else high = mid;
+      }
+      end = Math.max(low, row + 1);
+      parts.push({ firstRow: row, endRow: end, text: null, from: 0 });
+      row = end;
+    }
+  }
+
+  // The row of part whose bytes hold offset (from the part's start).
+  function rowHolding(part, offset) {
+    let low = part.firstRow;
+    let high = part.endRow - 1;
+    const at = part.from + offset;
+    while (low < high) {
+      const mid = (low + high) >>> 1;
+      if (view.ends[mid] <= at) low = mid + 1;
+      else high = mid;
+    }
+    return low;
+  }
+
+  let searchRun = 0;
+  function startSearch() {
+    const query = search.value;
+    const run = ++searchRun;
+    view.query = query;
+    view.active = 0;
+    grid.scrollTop = 0;
+    if (query === '') {
+      view.matches = null;
+      view.counting = false;
+      showRows();
+      return;
+    }
+    const needle = byteText.decode(folded(utf8Encoder.encode(query)));
+    view.matches = new Uint32Array(1024);
+    view.matchCount = 0;
+    view.counting = true;
+    let k = 0;
+    let firstShown = false;
+    const step = () => {
+      if (run !== searchRun) return;
+      const until = performance.now() + 12;
+      while (k < parts.length && performance.now() < until) {
+        const part = partOf(k++);
+        let at = part.text.indexOf(needle);
+        while (at >= 0) {
+          const row = rowHolding(part, at);
+          if (view.matchCount === view.matches.length) {
+            const more = new Uint32Array(view.matches.length * 2);
+            more.set(view.matches);
+            view.matches = more;
+          }
+          view.matches[view.matchCount++] = row;
+          at = part.text.indexOf(needle, view.ends[row] - part.from);
+        }
+      }
+      view.counting = k < parts.length;
+      // The first rows found show at once; the count goes on.
+      if (!firstShown || !view.counting) {
+        firstShown = true;
+        showRows();
+      } else {
+        caption();
+        body.style.height = bodyHeight() + 'px';
+        draw();
+      }
+      if (view.counting) setTimeout(step, 0);
+    };
+    step();
+  }
+
+  let searchTimer = 0;
+  search.addEventListener('input', () => {
+    clearTimeout(searchTimer);
+    searchTimer = setTimeout(startSearch, 60);
+  });
+
+  // Folds the rows for the search while the page is idle, a part at a time.
+  function foldAhead(rows) {
+    let k = 0;
+    const step = () => {
+      if (rows !== view.rows || k >= parts.length) return;
+      partOf(k++);
+      setTimeout(step, 0);
+    };
+    setTimeout(step, 0);
+  }
+
+  let worker = null;
+  let glossaryUrl = null;
+  // The file whose result is shown (or under way), and the choices it was converted with.
+  let current = null;
 
   function clearResult() {
-    pending = [];
     resultHeading.hidden = true;
     status.textContent = '';
+    delete status.dataset.state;
     messages.replaceChildren();
     messages.hidden = true;
     advice.hidden = true;
     saveLine.hidden = true;
-    tableBox.hidden = true;
-    rows.replaceChildren();
+    rowsView.hidden = true;
+    view.bytes = new Uint8Array(0);
+    view.ends = new Float64Array(0);
+    view.rows = 0;
+    view.matches = null;
+    parts = [];
+    ++searchRun;
     if (glossaryUrl) URL.revokeObjectURL(glossaryUrl);
     glossaryUrl = null;
     save.setAttribute('href', '#');
-  }
-
-  // The messages of the conversion under way, shown with the result: the live region then
-  // announces the outcome and its messages together.
-  let pending = [];
-
-  function addMessage(kind, text) {
-    pending.push([kind, text]);
   }
 
   function showMessage(kind, text) {
@@ -83,172 +484,220 @@
     item.className = kind;
     const label = document.createElement('span');
     label.className = 'kind';
-    label.textContent = kind === 'failure' ? 'Failure:' : 'Warning:';
-    const words = document.createElement('span');
-    words.className = 'text';
-    words.textContent = text;
-    item.append(label, words);
+    label.textContent = kind;
+    const message = document.createElement('span');
+    message.className = 'text';
+    message.textContent = text;
+    item.append(label, message);
     messages.append(item);
     messages.hidden = false;
   }
 
-  function addRow(fields) {
-    const row = document.createElement('tr');
-    for (const field of fields) {
-      const cell = document.createElement('td');
-      cell.textContent = field;
-      row.append(cell);
-    }
-    rows.append(row);
-  }
-
-  function showProgress(file, phase, done) {
-    progressLabel.textContent =
-      (phase === 0 ? 'Loading ' : 'Reading ') + file.name;
+  function showProgress(file, done) {
+    progressLabel.textContent = say('webSayReading', file.name);
     progress.max = Math.max(file.size, 1);
     progress.value = Math.min(done, file.size);
-    progressText.textContent = sizeInWords(done) + ' of ' + sizeInWords(file.size);
+    progressText.textContent = say('webSayProgress', Math.min(done, file.size), file.size);
   }
 
-  function finish(file, result, started) {
+  function concatenated(blocks, size, Type) {
+    const all = new Type(size);
+    let at = 0;
+    for (const block of blocks) {
+      all.set(block, at);
+      at += block.length;
+    }
+    return all;
+  }
+
+  // The choices the page offers, where the facts show they matter.
+  function showChoices(facts) {
+    tigChoice.hidden = !(facts.termsInTig || termsInTig.checked);
+    const languages = facts.languages;
+    const chosen = sourceLanguage.value !== '' || targetLanguage.value !== '';
+    const mixed = facts.columns.some((language) => language === '') && languages.length > 1;
+    languageChoice.hidden = !(languages.length > 2 || mixed || chosen);
+    if (!languageChoice.hidden) {
+      for (const select of [sourceLanguage, targetLanguage]) {
+        const value = select.value;
+        while (select.options.length > 1) select.remove(1);
+        for (const language of languages) select.add(new Option(language, language));
+        select.value = languages.includes(value) ? value : '';
+      }
+    }
+    choices.hidden = tigChoice.hidden && languageChoice.hidden;
+    facts.columns.forEach((language, i) => {
+      columnLanguages[i].textContent = language;
+      columnLanguages[i].hidden = language === '';
+    });
+  }
+
+  function finish(file, result, startedAt) {
     work.hidden = true;
     resultHeading.hidden = false;
-    const shown = pending;
-    pending = [];
-    const seconds = (performance.now() - started) / 1000;
-    let summary;
-    if (result.status === 0 || result.status === 1) {
+    const seconds = (performance.now() - startedAt) / 1000;
+    const shownMessages = result.messages;
+    const warnings = shownMessages.length;
+    if (result.keepsRows) {
       glossaryUrl = URL.createObjectURL(result.glossary);
+      const name = say('webSayFileName', file.name, result.status);
       save.href = glossaryUrl;
+      save.download = name;
+      save.textContent = say('webSaySaveLabel', name);
+      saveNote.textContent = say('webSaySaveNote', result.status, result.rows,
+                                 result.glossary.size);
       saveLine.hidden = false;
-      if (result.status === 0) {
-        save.textContent = 'Save out.txt';
-        saveNote.textContent = plural(result.rows, 'row', 'rows') + ', ' +
-          sizeInWords(result.glossary.size) + '.';
-        summary = 'Converted ' + file.name + ': ' + plural(result.rows, 'row', 'rows') +
-          (shown.length ? ', with ' + plural(shown.length, 'warning', 'warnings') + ':' : '.');
-      } else {
-        save.textContent = 'Save the partial out.txt';
-        saveNote.textContent = 'Partial: the ' + plural(result.rows, 'row', 'rows') +
-          ' read before the failure, ' + sizeInWords(result.glossary.size) + '.';
-        summary = 'The conversion of ' + file.name + ' failed; the ' +
-          plural(result.rows, 'row', 'rows') + ' before the failure can be saved as a partial ' +
-          'out.txt:';
-        advice.textContent = 'To convert the rest, do what the message says, then choose the ' +
-          'term base here again.';
-        advice.hidden = false;
-      }
-      if (rows.children.length) {
-        tableCaption.textContent = rows.children.length === result.rows
-          ? 'All ' + plural(result.rows, 'row', 'rows')
-          : 'The first ' + rows.children.length + ' of ' + plural(result.rows, 'row', 'rows');
-        tableBox.hidden = false;
-      }
-    } else {
-      summary = 'The conversion of ' + file.name + ' failed; there is no glossary to save:';
+      advice.hidden = result.messages.every(([kind]) => kind !== say('webSayFailureKind'));
+      view.bytes = result.bytes;
+      view.ends = result.ends;
+      view.rows = Math.min(result.rows, result.ends.length);
+      view.active = 0;
+      cutParts();
+      if (search.value !== '') startSearch();
+      else showRows();
+      foldAhead(view.rows);
+      if (result.facts) showChoices(result.facts);
     }
-    status.textContent = summary;
-    for (const [kind, text] of shown) showMessage(kind, text);
+    status.textContent = say('webSaySummary', result.status, file.name, result.rows, warnings);
+    for (const [kind, text] of shownMessages) showMessage(kind, text);
     status.dataset.seconds = seconds.toFixed(3);
     if (result.memory) status.dataset.memory = result.memory;
     if (result.timing) status.dataset.timing = JSON.stringify(result.timing);
-    status.dataset.state = ['converted', 'partial', 'failed', 'unreadable'][result.status] ||
-      'failed';
+    status.dataset.state = result.status;
+    resultHeading.scrollIntoView({ block: 'start' });
+  }
+
+  function choice() {
+    return {
+      termsInTig: termsInTig.checked,
+      sourceLanguage: sourceLanguage.value,
+      targetLanguage: targetLanguage.value,
+    };
   }
 
   function convert(file) {
+    started.then(() => convertNow(file), () => {});
+  }
+
+  function convertNow(file) {
     if (worker) worker.terminate();
+    current = file;
     clearResult();
     work.hidden = false;
-    showProgress(file, 0, 0);
-    const started = performance.now();
-    const current = spare || new Worker(workerUrl);
-    worker = current;
+    showProgress(file, 0);
+    const startedAt = performance.now();
+    const converter = spare || new Worker(converterUrl);
+    if (!spare) converter.postMessage({ module });
+    worker = converter;
     spare = null;
-    // Where WebAssembly can wait for a promise, a second worker reads the file's slices ahead
-    // while the first converts (worker.js); it ends with the first.
+    // Where WebAssembly can wait for a promise, a reading worker reads the file's slices ahead
+    // while the converting one converts; it ends with it.
     let reading = null;
     if (typeof WebAssembly.Suspending === 'function' &&
         typeof WebAssembly.promising === 'function') {
-      reading = spareReading || new Worker(workerUrl);
+      reading = spareReading || new Worker(readerUrl);
     } else if (spareReading) {
       spareReading.terminate();
     }
     spareReading = null;
-    const terminate = current.terminate.bind(current);
-    current.terminate = () => {
-      terminate();
+    const end = () => {
+      converter.terminate();
       if (reading) reading.terminate();
+      if (worker === converter) worker = null;
+      if (!spare) startSpare();
     };
     // out.txt's blocks as they come, each a Blob at once: the browser holds them, and making
-    // them overlaps the conversion of the rest.
-    const parts = [];
-    current.onmessage = (event) => {
+    // them overlaps the conversion of the rest; the same bytes stay for the table.
+    const blobs = [];
+    const blocks = [];
+    const ends = [];
+    let size = 0;
+    let endCount = 0;
+    const result = { messages: [], facts: null };
+    const stopped = (reason) => {
+      result.messages.push([say('webSayFailureKind'), say('webSayStopped', file.name, reason)]);
+      result.status = say('webSayFailedStatus');
+      result.keepsRows = false;
+      result.rows = 0;
+      finish(file, result, startedAt);
+      end();
+    };
+    converter.onmessage = (event) => {
+      if (worker !== converter) return;
       const data = event.data;
       switch (data.kind) {
-        case 'rows':
-          parts.push(new Blob([data.bytes]));
+        case 'rows': {
+          const bytes = new Uint8Array(data.bytes);
+          blocks.push(bytes);
+          blobs.push(new Blob([bytes]));
+          size += bytes.length;
+          break;
+        }
+        case 'ends':
+          ends.push(data.ends);
+          endCount += data.ends.length;
           break;
         case 'progress':
-          showProgress(file, data.phase, data.done);
+          showProgress(file, data.done);
           break;
-        case 'row':
-          addRow(data.fields);
+        case 'facts':
+          result.facts = data;
           break;
-        case 'warning':
-          addMessage('warning', data.text);
-          break;
-        case 'failure':
-          addMessage('failure', data.text);
-          break;
-        case 'unreadable':
-          addMessage('failure', file.name + ' could not be read (' + data.reason + '): choose ' +
-            'it again; if it is being written or copied, wait until that is done.');
+        case 'message':
+          result.messages.push([data.messageKind, data.text]);
           break;
         case 'crash':
-          addMessage('failure', 'The conversion of ' + file.name + ' stopped unexpectedly (' +
-            data.reason + '): reload the page and choose the file again, or convert it with ' +
-            'the tbx2glossary program.');
-          finish(file, { status: 2 }, started);
-          current.terminate();
-          if (!spare) startSpare();
+          stopped(data.reason);
           break;
         case 'done':
-          // The rows are out.txt after a conversion or a failure inside the document, and
-          // nothing after any other failure.
-          data.glossary = data.status <= 1
-            ? new Blob(parts, { type: 'text/plain;charset=utf-8' }) : null;
-          parts.length = 0;
-          finish(file, data, started);
-          current.terminate();
-          if (worker === current) worker = null;
-          if (!spare) startSpare();
+          Object.assign(result, data);
+          if (data.keepsRows) {
+            result.glossary = new Blob(blobs, { type: 'text/plain;charset=utf-8' });
+            result.bytes = concatenated(blocks, size, Uint8Array);
+            result.ends = concatenated(ends, endCount, Float64Array);
+          }
+          blobs.length = 0;
+          blocks.length = 0;
+          finish(file, result, startedAt);
+          end();
           break;
       }
     };
-    current.onerror = (event) => {
+    converter.onerror = (event) => {
       event.preventDefault();
-      addMessage('failure', 'The conversion of ' + file.name + ' could not start (' +
-        event.message + '): reload the page and try again.');
-      finish(file, { status: 2 }, started);
-      current.terminate();
+      if (worker === converter) stopped(event.message);
     };
     // The conversion waits for the reading worker's slices: its fault ends the conversion.
-    if (reading) reading.onerror = current.onerror;
+    if (reading) reading.onerror = converter.onerror;
+    const message = { file, choice: choice(), timing };
     if (reading) {
       const channel = new MessageChannel();
-      reading.postMessage({ readAhead: true, file, port: channel.port1 }, [channel.port1]);
-      current.postMessage({ file, port: channel.port2 }, [channel.port2]);
+      reading.postMessage({ file, port: channel.port1 }, [channel.port1]);
+      message.port = channel.port2;
+      converter.postMessage(message, [channel.port2]);
     } else {
-      current.postMessage({ file });
+      converter.postMessage(message);
     }
   }
 
-  startSpare();
+  // A new file starts with the choices off: its languages are its own.
+  function chooseFile(file) {
+    termsInTig.checked = false;
+    sourceLanguage.value = '';
+    targetLanguage.value = '';
+    convert(file);
+  }
 
   fileInput.addEventListener('change', () => {
-    if (fileInput.files.length) convert(fileInput.files[0]);
+    if (fileInput.files.length) chooseFile(fileInput.files[0]);
   });
+
+  // A choice changed: the file shown is converted again with it.
+  for (const control of [termsInTig, sourceLanguage, targetLanguage]) {
+    control.addEventListener('change', () => {
+      if (current) convert(current);
+    });
+  }
 
   // A file dropped anywhere else would make the browser leave the page to show it.
   for (const type of ['dragover', 'drop']) {
@@ -264,6 +713,13 @@
     event.preventDefault();
     drop.classList.remove('over');
     const files = event.dataTransfer.files;
-    if (files.length) convert(files[0]);
+    if (!files.length) return;
+    // The file box shows the file whose result is shown.
+    try {
+      fileInput.files = files;
+    } catch (error) {
+      // A browser that does not take a dropped file into the box converts it all the same.
+    }
+    chooseFile(files[0]);
   });
 })();

@@ -1,69 +1,22 @@
-// The conversion of one file, in a worker of its own: the page posts the chosen File; the core
-// asks for the file's bytes as it reads (webPull), and gets them slice by slice (Blob.slice),
-// never the whole file at once. Back to the page go the progress, the messages, the first
-// rows, and out.txt's bytes block by block as the core forms them, which the page gathers into
-// a Blob while the reading goes on. The page ends the worker after one file, which gives all
-// its memory back.
+// The converting worker: the conversion of one file, in a worker of its own. The page posts
+// the core's compiled module ({ module }), which the worker warms up, then the chosen File with
+// the page's choices; the core asks for the file's bytes as it reads (webPull), and gets them
+// slice by slice, never the whole file at once: from the reading worker (reader.js) over port
+// where the page started one, else read here (FileReaderSync) when the core needs them. Back to
+// the page go the progress, the facts, the messages, and out.txt's bytes block by block as the
+// core forms them, with where their rows end. The page ends the worker after one file, which
+// gives all its memory back.
 //
-// Where the browser lets WebAssembly wait for a promise (WebAssembly.Suspending), a second
-// worker, started from this same script, reads the slices ahead and posts them over a
-// MessageChannel while the core converts the ones before: the core's pull waits only when the
-// next slice is not there yet. Elsewhere the core's pull reads each slice itself when it needs
-// it (FileReaderSync), and the reading and the conversion take turns.
-//
-// Before this script the page's build puts the core (TbxCore, made by Emscripten) and its
-// WebAssembly, as base64 in coreWasm.
+// Before this script the page's build puts the core's JavaScript (TbxCore, made by Emscripten).
 'use strict';
 
-// Bytes read from the file at once: each read costs a round trip to the browser's process,
-// so larger slices read faster (Chromium here: 4 MiB 130 MB/s, 16 MiB 170 MB/s).
+// Bytes read from the file at once when this worker reads them itself (reader.js's size).
 const sliceSize = 16 << 20;
-// Slices the reading worker may be ahead of the conversion: read and posted, not yet taken.
-const slicesAhead = 2;
 // What webPull returns when the browser could not read the file: ~0 as 32 bits.
 const pullFailed = -1;
 
 function reason(error) {
   return String((error && error.message) || error);
-}
-
-// The reading worker: posts the file's slices to port in order, each as { bytes } (its
-// ArrayBuffer transferred), at most slicesAhead before the converting worker tells it (any
-// message) that it took one; { reason } when the browser could not read the file. An empty
-// slice ends a file that shrank after it was chosen.
-function readAhead(file, port) {
-  const reader = new FileReaderSync();
-  let at = 0;
-  let ahead = 0;
-  let ended = false;
-  const readOn = () => {
-    while (!ended && ahead < slicesAhead && at < file.size) {
-      let bytes;
-      try {
-        bytes = reader.readAsArrayBuffer(file.slice(at, at + sliceSize));
-      } catch (error) {
-        port.postMessage({ reason: reason(error) });
-        ended = true;
-        return;
-      }
-      at += bytes.byteLength;
-      ended = bytes.byteLength === 0;
-      ++ahead;
-      port.postMessage({ bytes }, [bytes]);
-    }
-  };
-  port.onmessage = () => {
-    --ahead;
-    readOn();
-  };
-  readOn();
-}
-
-function wasmBytes() {
-  const text = atob(coreWasm);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-  return bytes;
 }
 
 // A few term entries as a vendor's export has them, for the warm-up: the shapes the core meets
@@ -118,7 +71,8 @@ function warmUp(module) {
       at += n;
       return n;
     },
-    progress() {}, rowCount() {}, rows() {}, tableRow() {}, message() {},
+    pullReason() { return 0; }, progress() {}, rows() {}, rowEnds() {}, facts() {}, message() {},
+    done() {}, text() {},
   };
   const instantiateWasm = (imports, ready) => {
     ready(new WebAssembly.Instance(module, imports), module);
@@ -131,7 +85,8 @@ function warmUp(module) {
     at = 0;
     const name = core._malloc(1);
     core.HEAPU8[name] = 0;
-    core._webConvert(4 << 20, name);
+    core._webConvert(4 << 20, name, 0, name, name);
+    core._free(name);
     return new Promise((resolve) => setTimeout(resolve, 0)).then(() => rounds(left - 1));
   };
   if (fileCame) return Promise.resolve();
@@ -141,32 +96,28 @@ function warmUp(module) {
   });
 }
 
-// The core, compiled: at the page's { warm } (then warmed up), or at the file when none came.
+// The core's module, compiled by the page and warmed up here.
 let compiled = null;
 
-function compile() {
-  return WebAssembly.compile(wasmBytes());
-}
-
 self.onmessage = (event) => {
-  if (event.data.readAhead) {
-    readAhead(event.data.file, event.data.port);
-    return;
-  }
-  if (event.data.warm) {
-    compiled = compile().then((module) => warmUp(module).then(() => module, () => module));
+  const data = event.data;
+  if (data.module) {
+    compiled = warmUp(data.module).then(() => data.module, () => data.module);
     return;
   }
   const came = performance.now();
   fileCame = true;
-  (compiled || compile()).then(
-    (module) => convertFile(event.data.file, event.data.port, module, came),
+  compiled.then(
+    (module) => convertFile(data, module, came),
     (error) => postMessage({ kind: 'crash', reason: reason(error) }));
 };
 
-// Converts file with the core's compiled module; port brings the slices from the reading
-// worker, when the page started one. The file came at came (performance.now()).
-function convertFile(file, port, module, came) {
+// Converts data.file with the core's compiled module, with data.choice (termsInTig,
+// sourceLanguage, targetLanguage); data.port brings the slices from the reading worker, when
+// the page started one. With data.timing, where the time went goes to the page with the end,
+// for the benchmark. The file came at came (performance.now()).
+function convertFile(data, module, came) {
+  const { file, port, choice } = data;
   const reader = port ? null : new FileReaderSync();
   const arrived = [];
   let arrival = null; // resolves the pull that waits for the next slice
@@ -181,26 +132,24 @@ function convertFile(file, port, module, came) {
   let at = 0;
   let staged = new Uint8Array(0);
   let stagedAt = 0;
-  let rowCount = 0;
-  // Where the time goes, for the benchmark: waiting for the file's bytes and copying them in,
-  // and the conversion from the end of the reading on.
-  let pullTime = 0;
-  let rowsFrom = 0;
-  // The next slice into staged: false when the browser could not read it (told to the page).
+  let failure = '';
+  // Where the time goes, for the benchmark: waiting for the file's bytes and copying them in.
+  const timing = data.timing ? { pull: 0 } : null;
+  // The next slice into staged: false when the browser could not read it (failure tells why).
   const nextSlice = () => {
     if (port) {
-      const data = arrived.shift();
+      const slice = arrived.shift();
       port.postMessage(0);
-      if (data.reason !== undefined) {
-        postMessage({ kind: 'unreadable', reason: data.reason });
+      if (slice.reason !== undefined) {
+        failure = slice.reason;
         return false;
       }
-      staged = new Uint8Array(data.bytes);
+      staged = new Uint8Array(slice.bytes);
     } else {
       try {
         staged = new Uint8Array(reader.readAsArrayBuffer(file.slice(at, at + sliceSize)));
       } catch (error) {
-        postMessage({ kind: 'unreadable', reason: reason(error) });
+        failure = reason(error);
         return false;
       }
     }
@@ -212,16 +161,14 @@ function convertFile(file, port, module, came) {
   // whatever that is, and the slice handed over in as many pieces as the core asks for. With
   // a reading worker, a pull that finds no slice waiting returns a promise, which the core
   // waits for.
-  const pull = (into, capacity) => {
-    const started = performance.now();
+  const pulled = (into, capacity) => {
     if (stagedAt >= staged.length) {
       if (at >= file.size) return 0;
       if (port && arrived.length === 0) {
         return new Promise((resolve) => {
           arrival = () => {
             arrival = null;
-            pullTime += performance.now() - started;
-            resolve(pull(into, capacity));
+            resolve(pulled(into, capacity));
           };
         });
       }
@@ -231,29 +178,48 @@ function convertFile(file, port, module, came) {
     const n = Math.min(capacity, staged.length - stagedAt);
     core.HEAPU8.set(staged.subarray(stagedAt, stagedAt + n), into);
     stagedAt += n;
-    pullTime += performance.now() - started;
     return n;
   };
+  const timed = (into, capacity) => {
+    const started = performance.now();
+    const settle = (n) => {
+      timing.pull += performance.now() - started;
+      return n;
+    };
+    const n = pulled(into, capacity);
+    return typeof n === 'number' ? settle(n) : n.then(settle);
+  };
   const page = {
-    pull,
-    progress(phase, done) {
-      postMessage({ kind: 'progress', phase, done });
+    pull: timing ? timed : pulled,
+    pullReason(into, capacity) {
+      const bytes = new TextEncoder().encode(failure).subarray(0, capacity);
+      core.HEAPU8.set(bytes, into);
+      return bytes.length;
     },
-    rowCount(rows) {
-      rowCount = rows;
-      rowsFrom = performance.now();
+    progress(done) {
+      postMessage({ kind: 'progress', done });
     },
     rows(heap, from, size) {
-      // A copy of the block, handed over: the page makes it a Blob, which the browser keeps.
+      // A copy of the block, handed over: the page keeps it for the table and the glossary.
       const bytes = heap.slice(from, from + size).buffer;
       postMessage({ kind: 'rows', bytes }, [bytes]);
     },
-    tableRow(fields) {
-      postMessage({ kind: 'row', fields: utf8.decode(fields).split('\0').slice(0, 4) });
+    rowEnds(ends) {
+      postMessage({ kind: 'ends', ends }, [ends.buffer]);
+    },
+    facts(termsInTig, languages, source, target) {
+      const names = utf8.decode(languages).split('\0');
+      postMessage({ kind: 'facts', termsInTig: termsInTig !== 0,
+                    languages: names.slice(0, names.length - 1),
+                    columns: [utf8.decode(source), utf8.decode(target)] });
     },
     message(kind, text) {
-      postMessage({ kind: kind === 0 ? 'warning' : 'failure', text: utf8.decode(text) });
+      postMessage({ kind: 'message', messageKind: utf8.decode(kind), text: utf8.decode(text) });
     },
+    done(status, keepsRows, rows) {
+      this.ended = { status: utf8.decode(status), keepsRows: keepsRows !== 0, rows };
+    },
+    text() {},
   };
   // With a reading worker, the core's pull is a promise's import and the conversion a
   // promise's export: the core stops at a pull that waits, and this worker takes the next
@@ -268,20 +234,28 @@ function convertFile(file, port, module, came) {
   TbxCore({ instantiateWasm, page, print() {}, printErr() {} })
     .then((made) => {
       core = made;
-      const name = new TextEncoder().encode(file.name + '\0');
-      const namePointer = core._malloc(name.length);
-      core.HEAPU8.set(name, namePointer >>> 0);
+      const utf8z = (text) => {
+        const bytes = new TextEncoder().encode(text + '\0');
+        const pointer = core._malloc(bytes.length) >>> 0;
+        core.HEAPU8.set(bytes, pointer);
+        return pointer;
+      };
+      const name = utf8z(file.name);
+      const source = utf8z((choice && choice.sourceLanguage) || '');
+      const target = utf8z((choice && choice.targetLanguage) || '');
       const started = performance.now();
       const convert = port ? WebAssembly.promising(core.asm.webConvert) : core._webConvert;
-      return Promise.resolve(convert(file.size, namePointer)).then((status) => {
-        const ended = performance.now();
-        // ready: the time from the file's coming to the core's start, the compilation and the
-        // warm-up it waited for.
-        const timing = { ready: started - came, pull: pullTime, convert: ended - started,
-                         rows: rowsFrom ? ended - rowsFrom : 0 };
-        // The WebAssembly memory only grows: its size now is the most the conversion held.
-        postMessage({ kind: 'done', status, rows: status <= 1 ? rowCount : 0,
-                      memory: core.HEAPU8.length, timing });
+      return Promise.resolve(convert(file.size, name, choice && choice.termsInTig ? 1 : 0,
+                                     source, target)).then(() => {
+        const ended = { kind: 'done', ...page.ended };
+        if (timing) {
+          // ready: from the file's coming to the core's start, the warm-up it waited for.
+          Object.assign(timing, { ready: started - came, convert: performance.now() - started });
+          ended.timing = timing;
+          // The WebAssembly memory only grows: its size now is the most the conversion held.
+          ended.memory = core.HEAPU8.length;
+        }
+        postMessage(ended);
       });
     })
     .catch((error) => {

@@ -1,0 +1,100 @@
+#include "reading/outcome/summary.hpp"
+
+#include "reading/outcome/messages.hpp"
+
+std::string countInWords(std::uint64_t n) {
+  const std::string digits = std::to_string(n);
+  std::string grouped;
+  grouped.reserve(digits.size() + digits.size() / 3);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0)
+      grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+namespace {
+
+std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
+  std::string words = countInWords(n);
+  words += ' ';
+  words += n == 1 ? one : many;
+  return words;
+}
+
+} // namespace
+
+std::string rowsInWords(std::uint64_t rows) { return counted(rows, "row", "rows"); }
+
+std::string warningsInWords(std::uint64_t warnings) {
+  return counted(warnings, "warning", "warnings");
+}
+
+std::string progressInWords(std::uint64_t done, std::uint64_t size) {
+  return sizeInWords(done) + " of " + sizeInWords(size);
+}
+
+std::string readingLabel(std::string_view input) { return "Reading " + std::string(input); }
+
+std::string glossaryFileName(std::string_view input, bool partial) {
+  // The name without its extension; a name that is one (".tbx") or has none stays whole.
+  const std::size_t dot = input.rfind('.');
+  if (dot != std::string_view::npos && dot > 0)
+    input = input.substr(0, dot);
+  std::string name(input);
+  name += name.empty() ? "glossary" : " glossary";
+  if (partial)
+    name += " (partial)";
+  name += ".txt";
+  return name;
+}
+
+std::string saveLabel(std::string_view fileName) { return "Save " + std::string(fileName); }
+
+std::string saveNote(bool partial, std::uint64_t rows, std::uint64_t bytes) {
+  if (partial)
+    return "Partial: the " + rowsInWords(rows) + " read before the failure, " + sizeInWords(bytes) +
+           ".";
+  return rowsInWords(rows) + ", " + sizeInWords(bytes) + ".";
+}
+
+std::string convertedSummary(std::string_view input, std::uint64_t rows, std::uint64_t warnings) {
+  std::string summary = "Converted " + std::string(input) + ": " + rowsInWords(rows);
+  summary += warnings > 0 ? ", with " + warningsInWords(warnings) + ":" : ".";
+  return summary;
+}
+
+std::string partialSummary(std::string_view input, std::uint64_t rows) {
+  return "The conversion of " + std::string(input) + " failed; the " + rowsInWords(rows) +
+         " before the failure can be saved as a partial glossary:";
+}
+
+std::string failedSummary(std::string_view input) {
+  return "The conversion of " + std::string(input) + " failed; there is no glossary to save:";
+}
+
+std::string rowsShownInWords(std::uint64_t shown, std::uint64_t all, std::string_view search,
+                             bool counting) {
+  if (search.empty())
+    return all == 1 ? "The 1 row" : "All " + rowsInWords(all);
+  std::string words = countInWords(shown) + " of " + rowsInWords(all);
+  words += shown == 1 && !counting ? " holds “" : " hold “";
+  words += search;
+  words += "”";
+  if (counting)
+    words += " so far";
+  return words;
+}
+
+std::string unreadableFailure(std::string_view input, std::string_view reason) {
+  return std::string(input) + " could not be read (" + std::string(reason) +
+         "): choose it again; if it is being written or copied, wait until that is done.";
+}
+
+std::string stoppedFailure(std::string_view input, std::string_view reason) {
+  return "The conversion of " + std::string(input) + " stopped unexpectedly (" +
+         std::string(reason) +
+         "): reload the page and choose the file again, or convert it with the tbx2glossary "
+         "program.";
+}

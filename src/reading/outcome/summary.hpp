@@ -1,0 +1,52 @@
+#pragma once
+
+// The page's words around a conversion: the summary of a run, the counts of rows, the name and
+// note of the glossary to save, the progress and the failures only a browser meets. Numbers are
+// written one way throughout: grouped by thousands with commas, "41,924".
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// n grouped by thousands: "7", "41,924", "1,000,000".
+std::string countInWords(std::uint64_t n);
+
+// "1 row", "41,924 rows".
+std::string rowsInWords(std::uint64_t rows);
+
+// "2 warnings", "1 warning".
+std::string warningsInWords(std::uint64_t warnings);
+
+// How far the reading of a file of size bytes has come: "12 MB of 100 MB".
+std::string progressInWords(std::uint64_t done, std::uint64_t size);
+
+// What the progress bar is labelled with while input is read: "Reading terms.tbx".
+std::string readingLabel(std::string_view input);
+
+// The name the glossary of input is saved under: "terms glossary.txt" for terms.tbx, and
+// "terms glossary (partial).txt" when it holds only the rows before a failure.
+std::string glossaryFileName(std::string_view input, bool partial);
+
+// The words of the link that saves it: "Save terms glossary.txt".
+std::string saveLabel(std::string_view fileName);
+
+// Beside the link: "41,924 rows, 2.3 MB." or, partial, "Partial: the 1,024 rows read before the
+// failure, 400 KB."
+std::string saveNote(bool partial, std::uint64_t rows, std::uint64_t bytes);
+
+// The line that announces how the conversion of input ended; a colon ends it when messages
+// follow.
+std::string convertedSummary(std::string_view input, std::uint64_t rows, std::uint64_t warnings);
+std::string partialSummary(std::string_view input, std::uint64_t rows);
+std::string failedSummary(std::string_view input);
+
+// The caption of the table: "All 41,924 rows"; while a search narrows them, "12 of 41,924 rows
+// hold “pointer”", and "so far" while it is still counting.
+std::string rowsShownInWords(std::uint64_t shown, std::uint64_t all, std::string_view search,
+                             bool counting);
+
+// The browser could not read input (reason, its words): a failure, as a message says it.
+std::string unreadableFailure(std::string_view input, std::string_view reason);
+
+// The conversion stopped without ending (the worker failed; reason, the browser's words).
+std::string stoppedFailure(std::string_view input, std::string_view reason);
