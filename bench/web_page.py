@@ -81,7 +81,8 @@ def main():
         with tempfile.TemporaryDirectory() as work:
             driver = browser(work)
             try:
-                driver.get("file://" + page)
+                # #timing: the page tells where the time went (data-timing, data-memory).
+                driver.get("file://" + page + "#timing")
                 driver.find_element(By.ID, "file").send_keys(term_base)
                 WebDriverWait(driver, 600, poll_frequency=0.02).until(
                     lambda d: d.find_element(By.ID, "status").get_attribute("data-state"))
@@ -93,8 +94,9 @@ def main():
                 wasm.append(int(status.get_attribute("data-memory")))
                 peaks.append(max(renderer_peaks(driver.service.process.pid).values()))
                 if round_ == 0:
-                    driver.find_element(By.ID, "save").click()
-                    saved = os.path.join(work, "out.txt")
+                    save = driver.find_element(By.ID, "save")
+                    save.click()
+                    saved = os.path.join(work, save.get_attribute("download"))
                     while not os.path.exists(saved) or any(
                             n.endswith(".crdownload") for n in os.listdir(work)):
                         time.sleep(0.05)
@@ -105,7 +107,7 @@ def main():
                 print(f"round {round_ + 1}: {seconds:.2f} s, {speeds[-1]:.0f} MB/s (core ready "
                       f"{timing.get('ready', 0) / 1000:.2f} s, waiting for the file "
                       f"{timing['pull'] / 1000:.2f} s, conversion {timing['convert'] / 1000:.2f} "
-                      f"s, rows after it {timing['rows'] / 1000:.2f} s), "
+                      f"s), "
                       f"WebAssembly memory {wasm[-1] / 2**20:.0f} MiB, page process peak "
                       f"{peaks[-1] / 2**20:.0f} MiB", flush=True)
             finally:
