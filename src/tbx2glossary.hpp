@@ -5,6 +5,7 @@
 // end shows. The console program and the page include this header alone.
 
 #include "reading/outcome/messages.hpp"
+#include "reading/outcome/report.hpp"
 #include "reading/reading.hpp"
 #include "termbase/glossary.hpp"
 #include "termbase/row_store.hpp"
@@ -20,8 +21,16 @@ using ::ReadSettings;
 using ::readTermBase;
 using ::settingsFor;
 
-// What a reading came to.
+// What a reading came to, and what a run then reports.
 using ::Ended;
+using ::messageKindName;
+using ::MessageKind;
+using ::reportRun;
+using ::RunMessage;
+using ::RunReport;
+using ::RunResult;
+using ::RunStatus;
+using ::statusName;
 using ::EntryFacts;
 using ::LikelyCause;
 using ::ReadOutcome;
@@ -48,6 +57,8 @@ using ::GlossaryStep;
 using ::glossaryWarnings;
 using ::inputOpenFailure;
 using ::inputReadFailure;
+using ::RowsKept;
+using ::rowsKept;
 using ::outOfMemoryWhileConverting;
 using ::outOfMemoryWhileReading;
 using ::readFailure;

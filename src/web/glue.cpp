@@ -111,7 +111,6 @@ ReadOutcome readChosenFile(std::uint64_t size, Kept& kept, EntryFacts& facts, bo
   // A page has one thread: the pieces are read one after the other on this one.
   settings.threads = 1;
   settings.facts = &facts;
-  settings.conversionAdvice = conversionAdvice;
   std::uint64_t told = 0;
   settings.progress = [&](std::uint64_t read) {
     if (read >= told + (std::uint64_t{1} << 20)) {
@@ -145,25 +144,20 @@ Status convert(std::uint64_t size, const FileNames& names, Kept& kept) {
   const ReadOutcome read = readChosenFile(size, kept, facts, unread);
   if (unread)
     return unreadable;
-  // Running out of memory is no fault of the input: no position, and no rows.
-  if (read.ended == Ended::outOfMemory) {
-    tell(failureKind, outOfMemoryWhileReading(size));
-    return failed;
-  }
-  const std::uint64_t rows = kept.rows.rows;
-  // Nothing was read before the root's start tag: there are no rows to give.
-  if (read.failedBeforeRoot()) {
-    tell(failureKind, readFailure(names, read, rows, conversionAdvice));
-    return failed;
-  }
-  giveRows(kept);
-  if (!read.ok()) {
-    tell(failureKind, readFailure(names, read, rows, conversionAdvice));
+  const RunReport report =
+      reportRun(names, {&read, &facts, kept.rows.rows, size, nullptr}, conversionAdvice);
+  if (report.keepsRows)
+    giveRows(kept);
+  for (const RunMessage& message : report.messages)
+    tell(message.kind == MessageKind::Failure ? failureKind : warningKind, message.text);
+  switch (report.status) {
+  case RunStatus::Converted:
+    return converted;
+  case RunStatus::Partial:
     return partial;
+  default:
+    return failed;
   }
-  for (const std::string& text : glossaryWarnings(facts, names))
-    tell(warningKind, text);
-  return converted;
 }
 
 } // namespace
