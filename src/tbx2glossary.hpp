@@ -23,17 +23,17 @@ using ::settingsFor;
 
 // What a reading came to, and what a run then reports.
 using ::Ended;
-using ::messageKindName;
+using ::EntryFacts;
+using ::LikelyCause;
 using ::MessageKind;
+using ::messageKindName;
+using ::ReadOutcome;
 using ::reportRun;
 using ::RunMessage;
 using ::RunReport;
 using ::RunResult;
 using ::RunStatus;
 using ::statusName;
-using ::EntryFacts;
-using ::LikelyCause;
-using ::ReadOutcome;
 
 // The records and the rows.
 using ::addRow;
@@ -57,11 +57,11 @@ using ::GlossaryStep;
 using ::glossaryWarnings;
 using ::inputOpenFailure;
 using ::inputReadFailure;
-using ::RowsKept;
-using ::rowsKept;
 using ::outOfMemoryWhileConverting;
 using ::outOfMemoryWhileReading;
 using ::readFailure;
+using ::RowsKept;
+using ::rowsKept;
 using ::sizeInWords;
 using ::standardOutputFailure;
 using ::startNotice;

@@ -107,8 +107,9 @@ TEST(Messages, EachStandsInTheManPage) {
   for (const RowsKept kept : {RowsKept{0, 0}, RowsKept{1, 1}, RowsKept{4242, 4242},
                               RowsKept{1, 4545}, RowsKept{4242, 4545}})
     messages.push_back(rowsBeforeFailure(names, kept));
-  for (const LikelyCause cause : {LikelyCause::BrokenMarkup, LikelyCause::LegacyEncoding,
-                                  LikelyCause::Encoding, LikelyCause::CutShort, LikelyCause::Empty}) {
+  for (const LikelyCause cause :
+       {LikelyCause::BrokenMarkup, LikelyCause::LegacyEncoding, LikelyCause::Encoding,
+        LikelyCause::CutShort, LikelyCause::Empty}) {
     read.cause = cause;
     messages.push_back(causeAndNextStep(names, read, conversion));
   }

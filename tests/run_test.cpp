@@ -625,8 +625,7 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
       {"Windows-1252 without a declaration",
        input("<martif><text><body><termEntry><langSet><ntig><termGrp><term>caf\xE9</term>"),
        "MicrosoftTermCollection.tbx:1:65: invalid UTF-8 byte sequence: the file must be UTF-8" +
-           noRow +
-           "the file was probably saved in a legacy encoding such as Windows-1252: " +
+           noRow + "the file was probably saved in a legacy encoding such as Windows-1252: " +
            conversionAdvice("WINDOWS-1252", "MicrosoftTermCollection.tbx",
                             "MicrosoftTermCollection.new.tbx", "MicrosoftTermCollection.old.tbx"),
        outTxtHolds("")},
@@ -756,8 +755,8 @@ TEST_F(ProgramRun, APartialGlossaryIsCountedInOnePassAndInPieces) {
               "MicrosoftTermCollection.tbx:" + std::to_string(entries + 4) +
                   ":21: mismatched end tag </termEntry>: expected </langSet>; out.txt now holds "
                   "only the " +
-                  std::to_string(entries) +
-                  " rows of the term entries before this point (" + std::to_string(entries + 2) +
+                  std::to_string(entries) + " rows of the term entries before this point (" +
+                  std::to_string(entries + 2) +
                   " lines: line breaks inside fields spread rows over several lines); mend the "
                   "term base there, or export it again");
     EXPECT_EQ(logMessage(r.err.substr(second)),

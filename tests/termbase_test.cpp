@@ -9,7 +9,6 @@
 
 namespace {
 
-
 struct Reading {
   ReadOutcome outcome;
   Martif martif;

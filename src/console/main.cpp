@@ -150,9 +150,9 @@ int convert(Run& run) {
   FileFailure inputFailure;
   if (sourceError)
     inputFailure = failureOf(sourceError);
-  const RunReport report = reportRun(
-      names, {&read, &facts, rows.rows, size, sourceError ? &inputFailure : nullptr},
-      conversionAdvice);
+  const RunReport report =
+      reportRun(names, {&read, &facts, rows.rows, size, sourceError ? &inputFailure : nullptr},
+                conversionAdvice);
   // Rows of the entries read before a failure are still written, then the failure reported.
   if (report.keepsRows)
     if (const int status = writeGlossary(rows))

@@ -167,8 +167,8 @@ namespace {
 // literally, else in single quotes.
 std::string shellWord(std::string_view name) {
   const auto plain = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '-' || c == '/';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-' || c == '/';
   };
   if (!name.empty() && name.front() != '-' && std::all_of(name.begin(), name.end(), plain))
     return std::string(name);

@@ -24,8 +24,7 @@ ReadOutcome read(ByteSource source, Martif& martif, const EntrySink& sink, bool 
     std::string doc;
     Position start;
     std::vector<std::string> declared;
-    ReadOutcome outcome = findRootInInput(input, doc, start, &declared,
-                                          settings.chunks.chunk);
+    ReadOutcome outcome = findRootInInput(input, doc, start, &declared, settings.chunks.chunk);
     if (outcome.ok())
       outcome = readFromRoot(input, doc, start, declared, anyRoot, martif, sink, settings);
     sourceError = input.error;

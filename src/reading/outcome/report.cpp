@@ -41,7 +41,8 @@ RunReport reportRun(const FileNames& names, const RunResult& result, ConversionA
     return report;
   }
   if (!read.ok())
-    fail(RunStatus::Partial, readFailure(names, read, rowsKept(result.rows, *result.facts), advice));
+    fail(RunStatus::Partial,
+         readFailure(names, read, rowsKept(result.rows, *result.facts), advice));
   // The rows kept are told of whether the document was read to its end or not.
   for (std::string& text : glossaryWarnings(*result.facts, names))
     report.messages.push_back({MessageKind::Warning, std::move(text)});
