@@ -5,6 +5,7 @@
 // end shows. The console program and the page include this header alone.
 
 #include "reading/outcome/messages.hpp"
+#include "reading/outcome/report.hpp"
 #include "reading/outcome/summary.hpp"
 #include "reading/reading.hpp"
 #include "termbase/glossary.hpp"
@@ -21,11 +22,19 @@ using ::ReadSettings;
 using ::readTermBase;
 using ::settingsFor;
 
-// What a reading came to.
+// What a reading came to, and what a run then reports.
 using ::Ended;
 using ::EntryFacts;
 using ::LikelyCause;
+using ::MessageKind;
+using ::messageKindName;
 using ::ReadOutcome;
+using ::reportRun;
+using ::RunMessage;
+using ::RunReport;
+using ::RunResult;
+using ::RunStatus;
+using ::statusName;
 
 // The records and the rows.
 using ::addRow;
@@ -52,6 +61,8 @@ using ::inputReadFailure;
 using ::outOfMemoryWhileConverting;
 using ::outOfMemoryWhileReading;
 using ::readFailure;
+using ::RowsKept;
+using ::rowsKept;
 using ::sizeInWords;
 using ::standardOutputFailure;
 using ::startNotice;

@@ -69,6 +69,7 @@ std::string withNames(std::string text) {
                                      {"4444", "\\fIm\\fP"},
                                      {"4141", "\\fIline\\fP"},
                                      {"4343", "\\fIcolumn\\fP"},
+                                     {"4545", "\\fIlines\\fP"},
                                      {"2.3 GB", "\\fIsize\\fP"}}) {
     for (size_t at = 0; (at = text.find(number, at)) != std::string::npos; at += name.size())
       text.replace(at, number.size(), name);
@@ -76,7 +77,9 @@ std::string withNames(std::string text) {
   return text;
 }
 
-std::string conversion(std::string_view) { return "\\fIconversion\\fP"; }
+std::string conversion(std::string_view, std::string_view, std::string_view, std::string_view) {
+  return "\\fIconversion\\fP";
+}
 
 // Every message the program gives stands in the man page, word for word, with its variable
 // parts named as the page names them.
@@ -100,12 +103,16 @@ TEST(Messages, EachStandsInTheManPage) {
     messages.push_back(glossaryFailure(names, GlossaryStep::Write, failure(problem)));
   messages.push_back(glossaryFailure(names, GlossaryStep::Close, failure(FileProblem::Other)));
   ReadOutcome read = failedAt(4141, 4343, "\\fIreason\\fP");
-  messages.push_back(readFailure(names, read, 0, conversion));
-  for (const std::uint64_t rows : {0u, 1u, 4242u})
-    messages.push_back(rowsBeforeFailure(names, rows));
+  messages.push_back(readFailure(names, read, {}, conversion));
+  for (const RowsKept kept : {RowsKept{0, 0}, RowsKept{1, 1}, RowsKept{4242, 4242},
+                              RowsKept{1, 4545}, RowsKept{4242, 4545}})
+    messages.push_back(rowsBeforeFailure(names, kept));
   for (const LikelyCause cause :
-       {LikelyCause::BrokenMarkup, LikelyCause::LegacyEncoding, LikelyCause::CutShort})
-    messages.push_back(causeAndNextStep(cause, conversion));
+       {LikelyCause::BrokenMarkup, LikelyCause::LegacyEncoding, LikelyCause::Encoding,
+        LikelyCause::CutShort, LikelyCause::Empty}) {
+    read.cause = cause;
+    messages.push_back(causeAndNextStep(names, read, conversion));
+  }
   messages.push_back(outOfMemoryWhileReading(2'345'678'901));
   messages.push_back(outOfMemoryWhileConverting(names));
   messages.push_back(standardOutputFailure("\\fIreason\\fP"));

@@ -130,7 +130,7 @@ TEST(Prolog, TheRootIsFoundAsInTheWholeInput) {
       std::string doc = "left over";
       Position start;
       std::vector<std::string> declared;
-      const ReadOutcome got = findRootInInput(input, doc, start, &declared, nullptr, size);
+      const ReadOutcome got = findRootInInput(input, doc, start, &declared, size);
       EXPECT_EQ(got.ok(), want.ok());
       EXPECT_EQ(got.line, want.line);
       EXPECT_EQ(got.column, want.column);
@@ -166,7 +166,7 @@ TEST(Prolog, BinaryDataIsRefusedAtOnceAndAFailingSourceEndsTheInput) {
   zeros.source = {pullZeros, &pulls};
   std::string doc;
   Position start;
-  const ReadOutcome refused = findRootInInput(zeros, doc, start, nullptr, nullptr, 1 << 16);
+  const ReadOutcome refused = findRootInInput(zeros, doc, start, nullptr, 1 << 16);
   EXPECT_EQ(refused.message.rfind("binary data, not text (byte 0x00): the file is not a term "
                                   "base",
                                   0),
@@ -180,7 +180,7 @@ TEST(Prolog, BinaryDataIsRefusedAtOnceAndAFailingSourceEndsTheInput) {
   TextSource failing{text, 4, 0, 20, 5};
   Input input;
   input.source = {pullText, &failing};
-  const ReadOutcome cut = findRootInInput(input, doc, start, nullptr, nullptr, 4);
+  const ReadOutcome cut = findRootInInput(input, doc, start, nullptr, 4);
   EXPECT_EQ(cut.message, "no root element: expected a term base with root <martif>");
   EXPECT_EQ(cut.line, 2u);
   EXPECT_EQ(cut.column, 6u);
@@ -223,7 +223,7 @@ TEST(Prolog, ALongCommentIsReadThroughWithoutKeepingIt) {
   constexpr std::size_t chunk = std::size_t{1} << 16;
   std::string doc;
   Position start;
-  const ReadOutcome outcome = findRootInInput(input, doc, start, nullptr, nullptr, chunk);
+  const ReadOutcome outcome = findRootInInput(input, doc, start, nullptr, chunk);
   ASSERT_TRUE(outcome.ok()) << outcome.message;
   EXPECT_EQ(start.line, comment.size / 20 + 2);
   EXPECT_EQ(start.column, 1u);

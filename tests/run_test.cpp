@@ -100,6 +100,70 @@ int runIn(const fs::path& dir, const std::string& args, const fs::path& out, con
 
 // Runs program in dir with standard input and output on NUL and standard error into a pipe,
 // read as the program writes it: its exit status and all it wrote there.
+// Each rewrite the program and the README suggest, pasted into a shell in the term base's
+// folder: the term base then converts, and the original stays beside it, byte for byte.
+TEST_F(ProgramRun, SuggestedRewritesKeepTheOriginalAndConvert) {
+  const std::string entry = "<termEntry><langSet><ntig><termGrp><term>caf\xE9</term></termGrp>"
+                            "</ntig></langSet><langSet><ntig><termGrp><term>coffee</term>"
+                            "</termGrp></ntig></langSet></termEntry>";
+  const std::string latin1 = "<martif><text><body>" + entry + "</body></text></martif>\n";
+  const std::string declared = "<?xml version=\"1.0\" encoding='ISO-8859-1'?>\n" + latin1;
+  const std::string tig = "<martif><text><body><termEntry><langSet><tig><term>a</term></tig>"
+                          "</langSet><langSet>\n<tig\n><term>b</term></tig></langSet>"
+                          "</termEntry></body></text></martif>";
+  // UTF-16 with its byte-order mark, from ASCII.
+  std::string wide = "\xFF\xFE";
+  for (const char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + tig)
+    (wide += c) += '\0';
+  const std::string readmeIconv = readmeLine("iconv -f ISO-8859-1 ", ".new.tbx");
+  ASSERT_FALSE(readmeIconv.empty()) << "no iconv line in README.md";
+  const std::string readmeSed = readmeLine("sed -E 's#<tig", ".new.tbx");
+  ASSERT_FALSE(readmeSed.empty()) << "no sed line for <tig> in README.md";
+  const std::string advised = "with this command in its folder: ";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string command; // empty: the one the message gives
+    std::string rows;
+  } cases[] = {
+      {"declared ISO-8859-1", declared, "", "caf\xC3\xA9\t\t\tcoffee\n"},
+      {"Windows-1252 without a declaration", latin1, "", "caf\xC3\xA9\t\t\tcoffee\n"},
+      {"UTF-16", wide, "", "\t\t\t\n"},
+      {"the README's iconv line", declared, readmeIconv, "caf\xC3\xA9\t\t\tcoffee\n"},
+      {"the README's <tig> rewrite", tig, readmeSed, "a\t\t\tb\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    spit(dir / "MicrosoftTermCollection.tbx", c.bytes);
+    std::string command = c.command;
+    if (command.empty()) {
+      const Outcome before = run();
+      EXPECT_EQ(before.status, 1);
+      const size_t at = before.err.find(advised);
+      ASSERT_NE(at, std::string::npos) << before.err;
+      command = before.err.substr(at + advised.size());
+      command.resize(command.find('\n'));
+    }
+    SCOPED_TRACE(command);
+    ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + command).c_str()), 0);
+    const Outcome after = run();
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(slurp(dir / "out.txt"), c.rows);
+    EXPECT_EQ(slurp(dir / "MicrosoftTermCollection.old.tbx"), c.bytes);
+    EXPECT_FALSE(fs::exists(dir / "MicrosoftTermCollection.new.tbx"));
+  }
+  // A conversion that fails leaves the term base where it was.
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  spit(dir / "MicrosoftTermCollection.tbx", declared);
+  std::string failing = readmeIconv;
+  failing.replace(failing.find("ISO-8859-1"), 10, "NO-SUCH-ENCODING");
+  EXPECT_NE(std::system(("cd '" + dir.string() + "' && " + failing + " 2>/dev/null").c_str()), 0);
+  EXPECT_EQ(slurp(dir / "MicrosoftTermCollection.tbx"), declared);
+}
+
 Outcome runWithErrorPipe(const fs::path& dir) {
   Outcome outcome;
   HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -405,7 +469,7 @@ TEST_F(ProgramRun, TheReadmesTigRewriteHasTheTermsRead) {
   const std::vector<fs::path> bases = corpusTermBases();
   if (bases.empty())
     GTEST_SKIP() << noCorpus;
-  const std::string sed = readmeLine("sed -E -i 's#<tig", "termGrp");
+  const std::string sed = readmeLine("sed -E 's#<tig", "termGrp");
   ASSERT_FALSE(sed.empty()) << "no sed line for <tig> in README.md";
   const std::string powershell = readmeLine("$f = ", "<tig");
   ASSERT_FALSE(powershell.empty()) << "no PowerShell line for <tig> in README.md";
@@ -506,7 +570,8 @@ bool writable(const fs::path& path) {
 TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
   const std::string firstEntry =
       "<martif><text><body>"
-      "<termEntry><langSet><ntig><termGrp><term>a</term></termGrp></ntig></langSet></termEntry>";
+      "<termEntry><langSet><ntig><termGrp><term>a</term></termGrp></ntig></langSet><langSet/>"
+      "</termEntry>";
   const auto input = [](const std::string& bytes) {
     return [bytes](const fs::path& d) { spit(d / "MicrosoftTermCollection.tbx", bytes); };
   };
@@ -545,7 +610,7 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
        [](const fs::path& d) { EXPECT_TRUE(fs::is_directory(d / "out.txt")); }},
       {"a fault after the root's start tag replaces out.txt with the completed entries",
        inputBesideOld(firstEntry + "<termEntry><langSet><ntig><termGrp><term>b</termX>"),
-       "MicrosoftTermCollection.tbx:1:151: mismatched end tag </termX>: expected </term>" + oneRow +
+       "MicrosoftTermCollection.tbx:1:161: mismatched end tag </termX>: expected </term>" + oneRow +
            mend,
        outTxtHolds("a\t\t\t\n")},
       {"a fault right after the root's start tag empties out.txt",
@@ -560,10 +625,9 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
       {"Windows-1252 without a declaration",
        input("<martif><text><body><termEntry><langSet><ntig><termGrp><term>caf\xE9</term>"),
        "MicrosoftTermCollection.tbx:1:65: invalid UTF-8 byte sequence: the file must be UTF-8" +
-           noRow +
-           "the file was probably saved in a legacy encoding such as Windows-1252: convert it to "
-           "UTF-8 (" +
-           conversionAdvice("WINDOWS-1252") + ")",
+           noRow + "the file was probably saved in a legacy encoding such as Windows-1252: " +
+           conversionAdvice("WINDOWS-1252", "MicrosoftTermCollection.tbx",
+                            "MicrosoftTermCollection.new.tbx", "MicrosoftTermCollection.old.tbx"),
        outTxtHolds("")},
       // Nothing of the file was read: the glossary of the last good run stays.
       {"wrong root keeps out.txt",
@@ -576,9 +640,11 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
        "MicrosoftTermCollection.tbx:1:1: the document ends inside unfinished markup; " + cutShort,
        outTxtHolds("old glossary")},
       {"empty input creates no out.txt", input(""),
-       "MicrosoftTermCollection.tbx:1:1: the file is empty: expected a term base with root "
-       "element <martif>; " +
-           cutShort,
+       "MicrosoftTermCollection.tbx:1:1: the file is empty (0 bytes); expected a term base with "
+       "root element <martif>; a copy or a download that did not finish, or a rewrite whose "
+       "output went into the file it read, leaves a file empty: take the term base again from "
+       "where it came (a rewrite as this program and its README advise keeps the original as "
+       "MicrosoftTermCollection.old.tbx)",
        [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "out.txt")); }},
   };
   // A read-only out.txt, which root may write all the same.
@@ -665,27 +731,38 @@ TEST_F(ProgramRun, APartialGlossaryIsCountedInOnePassAndInPieces) {
   const std::string entry = "<termEntry><langSet><ntig><termGrp><term>term</term></termGrp></ntig>"
                             "</langSet><langSet><ntig><termGrp><term>Begriff</term></termGrp>"
                             "</ntig></langSet></termEntry>\n";
+  // An entry whose definition spreads its row over three lines, among them.
+  const std::string spread = "<termEntry><langSet><descripGrp><descrip>one\ntwo\nthree</descrip>"
+                             "</descripGrp><ntig><termGrp><term>term</term></termGrp></ntig>"
+                             "</langSet><langSet/></termEntry>\n";
   // A few entries are read in one pass; 60,000 (over 9 MB) in pieces.
   for (const size_t entries : {size_t{3}, size_t{60000}}) {
     SCOPED_TRACE(entries);
     std::string doc = "<martif><text><body>\n";
-    for (size_t i = 0; i < entries; ++i)
-      doc += entry;
+    std::string rows;
+    for (size_t i = 0; i < entries; ++i) {
+      doc += i == 1 ? spread : entry;
+      rows += i == 1 ? "term\t\tone\ntwo\nthree\t\n" : "term\t\t\tBegriff\n";
+    }
     doc += "<termEntry><langSet></termEntry>\n</body></text></martif>\n";
     spit(dir / "MicrosoftTermCollection.tbx", doc);
     spit(dir / "out.txt", "old glossary");
     const Outcome r = run();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(logMessage(r.err),
-              "MicrosoftTermCollection.tbx:" + std::to_string(entries + 2) +
+    // The failure, then the warning about the rows kept, as after a run that succeeds.
+    const size_t second = r.err.find('\n') + 1;
+    EXPECT_EQ(logMessage(r.err.substr(0, second)),
+              "MicrosoftTermCollection.tbx:" + std::to_string(entries + 4) +
                   ":21: mismatched end tag </termEntry>: expected </langSet>; out.txt now holds "
                   "only the " +
-                  std::to_string(entries) +
-                  " rows of the term entries before this point; mend the term base there, or "
-                  "export it again");
-    std::string rows;
-    for (size_t i = 0; i < entries; ++i)
-      rows += "term\t\t\tBegriff\n";
+                  std::to_string(entries) + " rows of the term entries before this point (" +
+                  std::to_string(entries + 2) +
+                  " lines: line breaks inside fields spread rows over several lines); mend the "
+                  "term base there, or export it again");
+    EXPECT_EQ(logMessage(r.err.substr(second)),
+              "MicrosoftTermCollection.tbx: the term entry at line 3 has a line break or a tab "
+              "inside a field of its row, so in out.txt that row spans several lines or has more "
+              "than four fields");
     EXPECT_EQ(slurp(dir / "out.txt"), rows);
   }
 }
@@ -818,7 +895,11 @@ TEST_F(ProgramRun, ConversionAdviceFitsTheSystem) {
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><martif/>");
   const Outcome r = run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(conversionAdvice("ISO-8859-1")), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(conversionAdvice("ISO-8859-1", "MicrosoftTermCollection.tbx",
+                                        "MicrosoftTermCollection.new.tbx",
+                                        "MicrosoftTermCollection.old.tbx")),
+            std::string::npos)
+      << r.err;
 }
 
 #ifndef _WIN32

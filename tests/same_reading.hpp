@@ -38,6 +38,8 @@ inline std::string dump(const EntryFacts& facts) {
   for (const EntryTally& tally :
        {facts.termless, facts.termInTig, facts.fewLangSets, facts.splitRow})
     (out += ' ') += std::to_string(tally.count) + '@' + std::to_string(tally.firstLine);
+  if (facts.lineBreaks != 0)
+    out += " lineBreaks=" + std::to_string(facts.lineBreaks);
   return out;
 }
 

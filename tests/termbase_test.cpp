@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* generalAdvice = "save it as UTF-8 with a text editor";
-
 struct Reading {
   ReadOutcome outcome;
   Martif martif;
@@ -177,16 +175,10 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
   const std::string openTerm = "<termEntry><langSet><ntig><termGrp><term>";
   const std::string shortened =
       "mismatched end tag </martif>: expected </" + std::string(59, 'n') + "...>";
-  // Without a front end's words for converting a file, the reading gives general ones.
-  const std::string latin1 = "unsupported encoding \"ISO-8859-1\": only UTF-8 is read; convert "
-                             "the file (" +
-                             std::string(generalAdvice) +
-                             ") and change its declaration to encoding=\"UTF-8\"";
-  const std::string utf16 = "the file is UTF-16: only UTF-8 is read; convert the file (" +
-                            std::string(generalAdvice) +
-                            ") and change its declaration, if any, to encoding=\"UTF-8\"";
-  const std::string utf32 =
-      "the file is UTF-32: only UTF-8 is read; convert the file (" + std::string(generalAdvice);
+  // What to do is worded once the front end is known: the reading says what is wrong.
+  const std::string latin1 = "unsupported encoding \"ISO-8859-1\": only UTF-8 is read";
+  const std::string utf16 = "the file is UTF-16: only UTF-8 is read";
+  const std::string utf32 = "the file is UTF-32: only UTF-8 is read";
   const FailureCase cases[] = {
       {"empty buffer", "", "", 1, 1, "the file is empty"},
       {"only a prolog", "<?xml version=\"1.0\"?>\n<!-- c -->\n", "", 3, 1, "no root element"},
@@ -321,9 +313,9 @@ TEST(ReadMartif, EncodingAdviceByWhatTheNameMeans) {
                        declarationOnly},
       {"ascii", "(a name of ASCII, which UTF-8 contains): " + declarationOnly},
       {"ANSI_X3.4-1968", "(a name of ASCII, which UTF-8 contains): " + declarationOnly},
-      {"ISO-8859-1", "unsupported encoding \"ISO-8859-1\": only UTF-8 is read; convert the file"},
-      {"UTF-7", "unsupported encoding \"UTF-7\": only UTF-8 is read; convert the file"},
-      {"utf-88", "unsupported encoding \"utf-88\": only UTF-8 is read; convert the file"},
+      {"ISO-8859-1", "unsupported encoding \"ISO-8859-1\": only UTF-8 is read"},
+      {"UTF-7", "unsupported encoding \"UTF-7\": only UTF-8 is read"},
+      {"utf-88", "unsupported encoding \"utf-88\": only UTF-8 is read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

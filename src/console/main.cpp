@@ -106,7 +106,6 @@ ReadOutcome readInputFile(SystemFile& file, std::uint64_t size, Martif& martif, 
     showProgress(progressUpdate(progress, read, secondsNow()));
   };
   settings.facts = &facts;
-  settings.conversionAdvice = conversionAdvice;
   const ReadOutcome read = readTermBase({pullFile, &file}, martif, {nullptr, &rows, keepRows},
                                         settings, sourceError.code);
   showProgress(progressEnd(progress));
@@ -148,23 +147,20 @@ int convert(Run& run) {
   const ReadOutcome read =
       readInputFile(file, size, martif, rows, facts, run.progress, sourceError);
   closeFile(file);
-  // A read that failed part-way: what was read is not the term base, and out.txt stays.
+  FileFailure inputFailure;
   if (sourceError)
-    return logFailure(inputReadFailure(names, failureOf(sourceError)));
-  // Running out of memory is no fault of the input: no position, and out.txt is not touched.
-  if (read.ended == Ended::outOfMemory)
-    return logFailure(outOfMemoryWhileReading(size));
-  // Nothing was read before the root's start tag: the glossary of an earlier run stays.
-  if (read.failedBeforeRoot())
-    return logFailure(readFailure(names, read, rows.rows, conversionAdvice));
-
+    inputFailure = failureOf(sourceError);
+  const RunReport report =
+      reportRun(names, {&read, &facts, rows.rows, size, sourceError ? &inputFailure : nullptr},
+                conversionAdvice);
   // Rows of the entries read before a failure are still written, then the failure reported.
-  if (const int status = writeGlossary(rows))
-    return status;
-  if (!read.ok())
-    return logFailure(readFailure(names, read, rows.rows, conversionAdvice));
-  for (const std::string& warning : glossaryWarnings(facts, names))
-    logLine(warning);
+  if (report.keepsRows)
+    if (const int status = writeGlossary(rows))
+      return status;
+  for (const RunMessage& message : report.messages)
+    logLine(message.text);
+  if (report.status != RunStatus::Converted)
+    return 1;
   say(run, std::string(doneNotice) + "\n");
   return 0;
 }

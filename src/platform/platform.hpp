@@ -96,9 +96,12 @@ unsigned standardErrorColumns();
 // The working directory, in UTF-8.
 SystemError currentDirectory(std::string& path);
 
-// How to convert a file from encoding (a name as a document gives it, or "UTF-16") to UTF-8
-// with what the system offers, in words that fit in a message's parentheses.
-std::string conversionAdvice(std::string_view encoding);
+// How to convert file from encoding (an encoding name, or "UTF-16" or "UTF-32") to UTF-8 and
+// change its declaration to say so, with what the system offers, in words that end a message.
+// A command given writes the new file written, and only once that has worked moves file to
+// original and written to file: pasted whole or cut short, it never loses the file.
+std::string conversionAdvice(std::string_view encoding, std::string_view file,
+                             std::string_view written, std::string_view original);
 
 // What tells whether the program runs in a console window of its own, as when a person
 // double-clicks it in Windows' Explorer: the window would close as soon as the program ends.

@@ -11,9 +11,11 @@
 
 // Whoever opens the page may be on any system: words for a text editor on each, and the way
 // back to the page.
-std::string conversionAdvice(std::string_view) {
-  return "open it in a text editor such as Notepad or TextEdit, save it with the encoding "
-         "UTF-8, and choose the saved file here again";
+std::string conversionAdvice(std::string_view, std::string_view, std::string_view written,
+                             std::string_view) {
+  return "open it in a text editor such as Notepad or TextEdit, change its declaration to "
+         "encoding=\"UTF-8\", save it with the encoding UTF-8 as a new file (such as " +
+         std::string(written) + "), and choose that file here";
 }
 
 // expat's source of random bytes (.ci/web-deps builds it to call this), from the browser's

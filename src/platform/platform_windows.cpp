@@ -270,8 +270,12 @@ SystemError currentDirectory(std::string& path) {
 
 // Notepad is on every Windows and reads UTF-16 with its byte-order mark, and a legacy file in
 // the system's code page, which is what such files are in there; iconv is seldom at hand.
-std::string conversionAdvice(std::string_view) {
-  return "open it in Notepad and save it with File > Save as, Encoding \"UTF-8\"";
+std::string conversionAdvice(std::string_view, std::string_view file, std::string_view written,
+                             std::string_view original) {
+  return "open it in Notepad, change its declaration to encoding=\"UTF-8\", save it with File > "
+         "Save as, Encoding \"UTF-8\", as " +
+         std::string(written) + ", then rename " + std::string(file) + " to " +
+         std::string(original) + " and " + std::string(written) + " to " + std::string(file);
 }
 
 ConsoleState consoleState() {

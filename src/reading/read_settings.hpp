@@ -34,10 +34,6 @@ struct ReaderShare {
   std::atomic<std::uint64_t> expat{0};
 };
 
-// How to convert a file from encoding (a name as a document gives it, or "UTF-16") to UTF-8
-// with what the system at hand offers, in words that fit in a message's parentheses.
-using ConversionAdvice = std::string (*)(std::string_view encoding);
-
 // Where the term entries of the document go as the reading takes them, in document order: the
 // sink moves or copies them out of entries, which the reading then clears and uses again. With
 // takeRows, the reading forms the glossary row of each entry where it read it, on any thread,
@@ -64,8 +60,6 @@ struct ReadSettings {
   Reader reader = Reader::FastThenExpat;
   // The fast reader scans bytes one by one, as on a processor without vectors.
   bool plainScan = false;
-  // The front end's words for converting a file to UTF-8; general words when null.
-  ConversionAdvice conversionAdvice = nullptr;
   // When given, counts the bytes each reader read.
   ReaderShare* share = nullptr;
 };

@@ -24,8 +24,7 @@ ReadOutcome read(ByteSource source, Martif& martif, const EntrySink& sink, bool 
     std::string doc;
     Position start;
     std::vector<std::string> declared;
-    ReadOutcome outcome = findRootInInput(input, doc, start, &declared, settings.conversionAdvice,
-                                          settings.chunks.chunk);
+    ReadOutcome outcome = findRootInInput(input, doc, start, &declared, settings.chunks.chunk);
     if (outcome.ok())
       outcome = readFromRoot(input, doc, start, declared, anyRoot, martif, sink, settings);
     sourceError = input.error;
@@ -102,7 +101,7 @@ ReadOutcome readOnePass(std::string_view data, Martif& martif, const ReadSetting
   try {
     size_t root = 0;
     std::vector<std::string> declared;
-    ReadOutcome outcome = findRoot(data, root, &declared, settings.conversionAdvice);
+    ReadOutcome outcome = findRoot(data, root, &declared);
     if (!outcome.ok())
       return outcome;
     const std::string_view doc = data.substr(root);

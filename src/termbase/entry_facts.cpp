@@ -25,6 +25,14 @@ bool splitsRow(const std::string& field) {
   return found != 0;
 }
 
+// The line feeds in field.
+std::uint64_t lineFeeds(const std::string& field) {
+  std::uint64_t n = 0;
+  for (const char c : field)
+    n += c == '\n';
+  return n;
+}
+
 } // namespace
 
 bool noteEntry(EntryFacts& facts, const TermEntry& entry, TigSets tigSets) {
@@ -43,8 +51,12 @@ bool noteEntry(EntryFacts& facts, const TermEntry& entry, TigSets tigSets) {
     first |= count(facts.fewLangSets);
   if ((source && (splitsRow(source->Term) || splitsRow(source->TermNote) ||
                   splitsRow(entry.LangSets[0].DGrp.Description))) ||
-      (target && splitsRow(target->Term)))
+      (target && splitsRow(target->Term))) {
     first |= count(facts.splitRow);
+    facts.lineBreaks += lineFeeds(source->Term) + lineFeeds(source->TermNote) +
+                        lineFeeds(entry.LangSets[0].DGrp.Description) +
+                        (target ? lineFeeds(target->Term) : 0);
+  }
   return first;
 }
 
@@ -56,6 +68,7 @@ void setFirstLines(EntryFacts& facts, std::uint64_t line) {
 
 void addFacts(EntryFacts& facts, const EntryFacts& later, std::uint64_t firstLine) {
   facts.entries += later.entries;
+  facts.lineBreaks += later.lineBreaks;
   add(facts.termless, later.termless, firstLine);
   add(facts.termInTig, later.termInTig, firstLine);
   add(facts.fewLangSets, later.fewLangSets, firstLine);

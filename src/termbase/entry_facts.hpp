@@ -26,6 +26,8 @@ struct EntryFacts {
   // A field of the row holds a line end or a tab: the row spans several lines of the glossary
   // or has more than four fields.
   EntryTally splitRow;
+  // The line feeds inside the fields of the rows: the lines of the glossary beyond its rows.
+  std::uint64_t lineBreaks = 0;
 };
 
 // Which of an entry's first two language sets hold a <tig>: bit 0 the source, bit 1 the target.

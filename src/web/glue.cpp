@@ -52,43 +52,20 @@ namespace {
 
 constexpr size_t pullFailed = ~size_t{0};
 
-// How a conversion ended.
-enum class Status : unsigned char {
-  converted,
-  // A failure inside the document: the rows before it were given.
-  partial,
-  // A failure before the root element, the browser unable to read the file, or running out
-  // of memory: no rows.
-  failed,
-};
-
-std::string_view statusText(Status status) {
-  switch (status) {
-  case Status::converted:
-    return "converted";
-  case Status::partial:
-    return "partial";
-  default:
-    return "failed";
-  }
-}
-
-Status statusNamed(std::string_view name) {
-  if (name == "converted")
-    return Status::converted;
-  if (name == "partial")
-    return Status::partial;
-  return Status::failed;
+// The status a front end names name ("converted", "partial", "failed"): failed for any other.
+RunStatus statusNamed(std::string_view name) {
+  for (const RunStatus status : {RunStatus::Converted, RunStatus::Partial})
+    if (name == statusName(status))
+      return status;
+  return RunStatus::Failed;
 }
 
 void say(std::string_view text) { webText(text.data(), text.size()); }
 
-void tell(std::string_view kind, const std::string& text) {
-  webMessage(kind.data(), kind.size(), text.data(), text.size());
+void tell(MessageKind kind, const std::string& text) {
+  const std::string_view name = messageKindName(kind);
+  webMessage(name.data(), name.size(), text.data(), text.size());
 }
-
-void tellWarning(const std::string& text) { tell("warning", text); }
-void tellFailure(const std::string& text) { tell("failure", text); }
 
 // What the page keeps of the reading: the rows of out.txt not yet given to the page, as the
 // console program keeps them, and where the rows not yet told of end.
@@ -155,7 +132,6 @@ ReadOutcome readChosenFile(std::uint64_t size, const PageChoice& choice, Kept& k
   // A page has one thread: the pieces are read one after the other on this one.
   settings.threads = 1;
   settings.facts = &facts;
-  settings.conversionAdvice = conversionAdvice;
   // The page's choices go to the reading here, once the core's ReadSettings takes them
   // (ReadSettings::choice: termsInTig, sourceLanguage, targetLanguage); until then the rows
   // are the console program's whatever the choice.
@@ -201,40 +177,35 @@ std::string pullReason() {
   return reason;
 }
 
-Status convert(std::uint64_t size, const FileNames& names, const PageChoice& choice, Kept& kept) {
+// Converts the file and gives the page its rows, facts and messages: how the run ended, and
+// whether the page keeps the rows.
+RunReport convert(std::uint64_t size, const FileNames& names, const PageChoice& choice,
+                  Kept& kept) {
   EntryFacts facts;
   bool unread = false;
   const ReadOutcome read = readChosenFile(size, choice, kept, facts, unread);
+  RunReport report;
   if (unread) {
-    tellFailure(unreadableFailure(names.input, pullReason()));
-    return Status::failed;
+    // The browser's failure to read the file is told in the page's words: choose it again.
+    report.status = RunStatus::Failed;
+    report.keepsRows = false;
+    report.messages.push_back({MessageKind::Failure, unreadableFailure(names.input, pullReason())});
+  } else {
+    report = reportRun(names, {&read, &facts, kept.rows.rows, size, nullptr}, conversionAdvice);
   }
-  // Running out of memory is no fault of the input: no position, and no rows.
-  if (read.ended == Ended::outOfMemory) {
-    tellFailure(outOfMemoryWhileReading(size));
-    return Status::failed;
+  if (report.keepsRows) {
+    giveRows(kept);
+    giveFacts(facts);
   }
-  const std::uint64_t rows = kept.rows.rows;
-  // Nothing was read before the root's start tag: there are no rows to give.
-  if (read.failedBeforeRoot()) {
-    tellFailure(readFailure(names, read, rows, conversionAdvice));
-    return Status::failed;
-  }
-  giveRows(kept);
-  giveFacts(facts);
-  if (!read.ok()) {
-    tellFailure(readFailure(names, read, rows, conversionAdvice));
-    return Status::partial;
-  }
-  for (const std::string& text : glossaryWarnings(facts, names))
-    tellWarning(text);
-  return Status::converted;
+  for (const RunMessage& message : report.messages)
+    tell(message.kind, message.text);
+  return report;
 }
 
-void done(Status status, std::uint64_t rows) {
-  const std::string_view name = statusText(status);
-  const bool keepsRows = status != Status::failed;
-  webDone(name.data(), name.size(), keepsRows ? 1 : 0, static_cast<double>(keepsRows ? rows : 0));
+void done(const RunReport& report, std::uint64_t rows) {
+  const std::string_view name = statusName(report.status);
+  webDone(name.data(), name.size(), report.keepsRows ? 1 : 0,
+          static_cast<double>(report.keepsRows ? rows : 0));
 }
 
 } // namespace
@@ -249,11 +220,13 @@ extern "C" void webConvert(double size, const char* name, int termsInTig,
   try {
     // The rows go with the worker's memory.
     Kept* const kept = new Kept;
-    const Status status = convert(static_cast<std::uint64_t>(size), names, choice, *kept);
-    done(status, kept->rows.rows);
+    done(convert(static_cast<std::uint64_t>(size), names, choice, *kept), kept->rows.rows);
   } catch (const std::bad_alloc&) {
-    tellFailure(outOfMemoryWhileConverting(names));
-    done(Status::failed, 0);
+    tell(MessageKind::Failure, outOfMemoryWhileConverting(names));
+    RunReport report;
+    report.status = RunStatus::Failed;
+    report.keepsRows = false;
+    done(report, 0);
   }
 }
 
@@ -276,21 +249,21 @@ void webSayProgress(double done, double size) { say(progressInWords(whole(done),
 void webSayReading(const char* input) { say(readingLabel(input)); }
 
 void webSayFileName(const char* input, const char* status) {
-  say(glossaryFileName(input, statusNamed(status) == Status::partial));
+  say(glossaryFileName(input, statusNamed(status) == RunStatus::Partial));
 }
 
 void webSaySaveLabel(const char* fileName) { say(saveLabel(fileName)); }
 
 void webSaySaveNote(const char* status, double rows, double bytes) {
-  say(saveNote(statusNamed(status) == Status::partial, whole(rows), whole(bytes)));
+  say(saveNote(statusNamed(status) == RunStatus::Partial, whole(rows), whole(bytes)));
 }
 
 void webSaySummary(const char* status, const char* input, double rows, double warnings) {
   switch (statusNamed(status)) {
-  case Status::converted:
+  case RunStatus::Converted:
     say(convertedSummary(input, whole(rows), whole(warnings)));
     break;
-  case Status::partial:
+  case RunStatus::Partial:
     say(partialSummary(input, whole(rows)));
     break;
   default:
@@ -305,6 +278,6 @@ void webSayRowsShown(double shown, double all, const char* search, int counting)
 void webSayStopped(const char* input, const char* reason) { say(stoppedFailure(input, reason)); }
 
 // The status of a conversion that stopped short of its end, and the kind of its message.
-void webSayFailedStatus() { say(statusText(Status::failed)); }
-void webSayFailureKind() { say("failure"); }
+void webSayFailedStatus() { say(statusName(RunStatus::Failed)); }
+void webSayFailureKind() { say(messageKindName(MessageKind::Failure)); }
 }

@@ -237,7 +237,6 @@ enum class EntityNote : unsigned char { Idle, AfterWord, Spaces, Name };
 
 struct PrologScan {
   std::vector<std::string>* declared = nullptr;
-  ConversionAdvice advice = nullptr;
   std::uint64_t offset = 0; // of the byte being read
   Position at;              // of the byte being read
   bool afterCr = false;     // the byte before was a CR
@@ -353,11 +352,12 @@ bool checkEncoding(PrologScan& s) {
          "unsupported encoding name \"" + shown + "\" (" + meaning + ")" +
              ": only the name UTF-8 is read; the bytes need no conversion, only the "
              "declaration must change, to encoding=\"UTF-8\"");
-  else
-    fail(s, d.valueAt,
-         "unsupported encoding \"" + shown + "\": only UTF-8 is read; convert the file (" +
-             conversionWords(s.advice, shown) +
-             ") and change its declaration to encoding=\"UTF-8\"");
+  else {
+    // The name's characters are those of an encoding name: letters, digits, '.', '_' and '-'.
+    fail(s, d.valueAt, "unsupported encoding \"" + shown + "\": only UTF-8 is read");
+    s.outcome.cause = LikelyCause::Encoding;
+    s.outcome.encoding = value;
+  }
   return false;
 }
 
@@ -738,27 +738,25 @@ void endScan(PrologScan& s) {
 // What the reading came to, once over.
 ReadOutcome outcomeOf(PrologScan& s) {
   if (s.offset == 0) {
-    ReadOutcome empty =
-        failedAt(1, 1, "the file is empty: expected a term base with root element <martif>");
-    empty.cause = LikelyCause::CutShort;
+    ReadOutcome empty = failedAt(1, 1, "the file is empty (0 bytes)");
+    empty.cause = LikelyCause::Empty;
     return empty;
   }
-  if (s.wide.wide)
-    return failedAt(1, 1,
-                    "the file is " + std::string(s.wide.wide) +
-                        ": only UTF-8 is read; convert the file (" +
-                        conversionWords(s.advice, s.wide.wide) +
-                        ") and change its declaration, if any, to encoding=\"UTF-8\"");
+  if (s.wide.wide) {
+    ReadOutcome wide =
+        failedAt(1, 1, "the file is " + std::string(s.wide.wide) + ": only UTF-8 is read");
+    wide.cause = LikelyCause::Encoding;
+    wide.encoding = s.wide.wide;
+    return wide;
+  }
   return std::move(s.outcome);
 }
 
 } // namespace
 
-ReadOutcome findRoot(std::string_view data, size_t& root, std::vector<std::string>* declared,
-                     ConversionAdvice advice) {
+ReadOutcome findRoot(std::string_view data, size_t& root, std::vector<std::string>* declared) {
   PrologScan scan;
   scan.declared = declared;
-  scan.advice = advice;
   if (!scanBytes(scan, data, nullptr))
     endScan(scan);
   ReadOutcome outcome = outcomeOf(scan);
@@ -768,11 +766,9 @@ ReadOutcome findRoot(std::string_view data, size_t& root, std::vector<std::strin
 }
 
 ReadOutcome findRootInInput(Input& input, std::string& doc, Position& start,
-                            std::vector<std::string>* declared, ConversionAdvice advice,
-                            std::size_t chunk) {
+                            std::vector<std::string>* declared, std::size_t chunk) {
   PrologScan scan;
   scan.declared = declared;
-  scan.advice = advice;
   doc.clear();
   std::string buffer(std::max<std::size_t>(chunk, 1), '\0');
   for (;;) {

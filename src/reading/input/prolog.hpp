@@ -17,10 +17,8 @@
 // start. On success the outcome is ok and root is its offset. When declared is given, it gets
 // the names of the general entities that the document type declaration's internal subset
 // declares: they are never expanded, but a message about a reference to one can say so.
-// advice words how to convert a file in another encoding.
 ReadOutcome findRoot(std::string_view data, size_t& root,
-                     std::vector<std::string>* declared = nullptr,
-                     ConversionAdvice advice = nullptr);
+                     std::vector<std::string>* declared = nullptr);
 
 // findRoot over input as it is pulled, chunk bytes at a time: the prolog is read as the bytes
 // come, in a few small records whatever its length, and the outcome, the root, its position
@@ -29,5 +27,4 @@ ReadOutcome findRoot(std::string_view data, size_t& root,
 // of that "<"; on a failure the outcome says where, and doc is empty. Reading stops as soon as
 // what follows cannot change the outcome. Allocation may throw std::bad_alloc.
 ReadOutcome findRootInInput(Input& input, std::string& doc, Position& start,
-                            std::vector<std::string>* declared, ConversionAdvice advice,
-                            std::size_t chunk);
+                            std::vector<std::string>* declared, std::size_t chunk);

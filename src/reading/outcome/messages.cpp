@@ -105,36 +105,53 @@ std::string glossaryFailure(const FileNames& names, GlossaryStep step, const Fil
          " may lack its last rows; check that the disk has room and run again";
 }
 
-std::string rowsBeforeFailure(const FileNames& names, std::uint64_t rows) {
-  const std::string output = named(names.output);
-  if (rows == 0)
-    return output + " is now empty: no term entry ends before this point";
-  return output + " now holds only the " + rowsInWords(rows) + " of the term " +
-         (rows == 1 ? "entry" : "entries") + " before this point";
+RowsKept rowsKept(std::uint64_t rows, const EntryFacts& facts) {
+  return {rows, rows + facts.lineBreaks};
 }
 
-std::string causeAndNextStep(LikelyCause cause, ConversionAdvice advice) {
-  switch (cause) {
+std::string rowsBeforeFailure(const FileNames& names, RowsKept kept) {
+  const std::string output = named(names.output);
+  if (kept.rows == 0)
+    return output + " is now empty: no term entry ends before this point";
+  std::string words = output + " now holds only the " + rowsInWords(kept.rows) + " of the term " +
+                      (kept.rows == 1 ? "entry" : "entries") + " before this point";
+  // A line count of the file would say otherwise: say why.
+  if (kept.lines != kept.rows)
+    words += " (" + std::to_string(kept.lines) +
+             " lines: line breaks inside fields spread rows over several lines)";
+  return words;
+}
+
+std::string causeAndNextStep(const FileNames& names, const ReadOutcome& read,
+                             ConversionAdvice advice) {
+  switch (read.cause) {
   case LikelyCause::BrokenMarkup:
     return "mend the term base there, or export it again";
   case LikelyCause::LegacyEncoding:
-    return "the file was probably saved in a legacy encoding such as Windows-1252: convert it "
-           "to UTF-8 (" +
-           conversionWords(advice, "WINDOWS-1252") + ")";
+    return "the file was probably saved in a legacy encoding such as Windows-1252: " +
+           conversionWords(advice, "WINDOWS-1252", names.input);
+  case LikelyCause::Encoding:
+    return conversionWords(advice, read.encoding, names.input);
   case LikelyCause::CutShort:
     return "the file may be incomplete (a download or a copy cut short): get it again";
+  case LikelyCause::Empty:
+    return "expected a term base with root element <martif>; a copy or a download that did not "
+           "finish, or a rewrite whose output went into the file it read, leaves a file "
+           "empty: take the term base again from where it came (a rewrite as this program and "
+           "its README advise keeps the original as " +
+           rewriteNames(names.input).original + ")";
   default:
     return {};
   }
 }
 
-std::string readFailure(const FileNames& names, const ReadOutcome& read, std::uint64_t rows,
+std::string readFailure(const FileNames& names, const ReadOutcome& read, RowsKept kept,
                         ConversionAdvice advice) {
   std::string message = named(names.input) + ":" + std::to_string(read.line) + ":" +
                         std::to_string(read.column) + ": " + read.message;
   if (read.rootRead)
-    message += "; " + rowsBeforeFailure(names, rows);
-  if (const std::string next = causeAndNextStep(read.cause, advice); !next.empty())
+    message += "; " + rowsBeforeFailure(names, kept);
+  if (const std::string next = causeAndNextStep(names, read, advice); !next.empty())
     message += "; " + next;
   return message;
 }
@@ -217,8 +234,27 @@ std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNam
   return warnings;
 }
 
-std::string conversionWords(ConversionAdvice advice, std::string_view encoding) {
-  return advice ? advice(encoding) : "save it as UTF-8 with a text editor";
+std::string conversionWords(ConversionAdvice advice, std::string_view encoding,
+                            std::string_view file) {
+  if (advice) {
+    const RewriteNames rewrite = rewriteNames(file);
+    return advice(encoding, file, rewrite.written, rewrite.original);
+  }
+  return "open it in a text editor, save it with the encoding UTF-8 and change its declaration, "
+         "if any, to encoding=\"UTF-8\"";
+}
+
+RewriteNames rewriteNames(std::string_view file) {
+  // "terms.tbx" gives "terms.new.tbx" and "terms.old.tbx", which keep the extension that
+  // opens the file; a name without ".tbx" gets ".new" and ".old".
+  std::string_view stem = file;
+  std::string_view extension;
+  if (file.size() > 4 && file.substr(file.size() - 4) == ".tbx") {
+    stem.remove_suffix(4);
+    extension = ".tbx";
+  }
+  return {std::string(stem) + ".new" + std::string(extension),
+          std::string(stem) + ".old" + std::string(extension)};
 }
 
 std::string sizeInWords(std::uint64_t size) {

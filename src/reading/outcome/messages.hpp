@@ -7,7 +7,6 @@
 // for converting a file with what the system offers.
 
 #include "reading/outcome/outcome.hpp"
-#include "reading/read_settings.hpp"
 #include "termbase/entry_facts.hpp"
 
 #include <cstdint>
@@ -24,6 +23,13 @@ struct FileNames {
   std::string_view input = "MicrosoftTermCollection.tbx";
   std::string_view output = "out.txt";
 };
+
+// How to convert the term base file from encoding (an encoding name, or "UTF-16" or "UTF-32")
+// to UTF-8 and change its declaration to say so, with what the system at hand offers: words
+// that end a message. A rewrite writes the new file written first, and only then puts it in
+// file's place, the original keeping the name original.
+using ConversionAdvice = std::string (*)(std::string_view encoding, std::string_view file,
+                                         std::string_view written, std::string_view original);
 
 // What a failed step on a file means, as far as a message tells it apart.
 enum class FileProblem : unsigned char {
@@ -59,16 +65,26 @@ enum class GlossaryStep : unsigned char { Create, Write, Close };
 
 std::string glossaryFailure(const FileNames& names, GlossaryStep step, const FileFailure& failure);
 
-// The document could not be read: where, what was wrong, what the glossary now holds (rows,
-// when the root's start tag was read) and what to do. advice words how to convert a file from
-// an encoding to UTF-8 (general words when null).
-std::string readFailure(const FileNames& names, const ReadOutcome& read, std::uint64_t rows,
+// The rows a glossary holds, and its lines: more than its rows where fields hold line breaks.
+struct RowsKept {
+  std::uint64_t rows = 0;
+  std::uint64_t lines = 0;
+};
+
+// The rows and lines of a glossary of rows whose entries facts tell of.
+RowsKept rowsKept(std::uint64_t rows, const EntryFacts& facts);
+
+// The document could not be read: where, what was wrong, what the glossary now holds (when the
+// root's start tag was read) and what to do. advice words how to convert the term base from an
+// encoding to UTF-8 (general words when null).
+std::string readFailure(const FileNames& names, const ReadOutcome& read, RowsKept kept,
                         ConversionAdvice advice);
 
 // The parts readFailure adds after what was wrong: what the glossary holds once a reading
 // that got into the document fails, and the likely cause with what to do.
-std::string rowsBeforeFailure(const FileNames& names, std::uint64_t rows);
-std::string causeAndNextStep(LikelyCause cause, ConversionAdvice advice);
+std::string rowsBeforeFailure(const FileNames& names, RowsKept kept);
+std::string causeAndNextStep(const FileNames& names, const ReadOutcome& read,
+                             ConversionAdvice advice);
 
 // Memory ran out while reading a term base of inputSize bytes, or elsewhere in the run.
 std::string outOfMemoryWhileReading(std::uint64_t inputSize);
@@ -84,9 +100,19 @@ std::string argumentsNotice(const FileNames& names);
 // tell of them. None when there is nothing to warn of.
 std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names = {});
 
-// How to convert a file from encoding to UTF-8, in words that fit in a message's parentheses:
-// advice's (the front end's, which know the system), else words that fit any system.
-std::string conversionWords(ConversionAdvice advice, std::string_view encoding);
+// How to convert the term base file from encoding to UTF-8, in words that end a message:
+// advice's (the front end's, which knows the system), else words that fit any system.
+std::string conversionWords(ConversionAdvice advice, std::string_view encoding,
+                            std::string_view file);
+
+// The names a rewrite of the term base file gives: the new file it writes first, and the name
+// the original keeps once the new file has taken its place.
+struct RewriteNames {
+  std::string written;
+  std::string original;
+};
+
+RewriteNames rewriteNames(std::string_view file);
 
 // size as a person reads it: "850 bytes", "12 KB", "2.3 GB".
 std::string sizeInWords(std::uint64_t size);

@@ -27,6 +27,8 @@ enum class LikelyCause : unsigned char {
   BrokenMarkup,   // markup that XML does not allow: mend it, or export the term base again
   LegacyEncoding, // bytes that are not UTF-8: saved in an encoding such as Windows-1252
   CutShort,       // the document ends too early: a download or a copy cut short
+  Encoding,       // the file is in another encoding, which encoding names
+  Empty,          // the file holds no byte
 };
 
 // Where and why reading stopped. line and column are 1-based and count from the start of the
@@ -37,6 +39,9 @@ struct ReadOutcome {
   std::uint64_t column = 0;
   std::string message;
   LikelyCause cause = LikelyCause::None;
+  // The encoding to convert the file from, when cause is Encoding: a name as the declaration
+  // gives it (the characters of an encoding name only), or "UTF-16" or "UTF-32".
+  std::string encoding;
   // The root element's start tag was accepted: reading got into the document proper.
   bool rootRead = false;
 
