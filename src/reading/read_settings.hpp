@@ -5,6 +5,7 @@
 
 #include "reading/chunk_sizes.hpp"
 #include "termbase/entry_facts.hpp"
+#include "termbase/row_choice.hpp"
 #include "termbase/row_store.hpp"
 #include "termbase/termbase.hpp"
 
@@ -68,4 +69,6 @@ struct ReadSettings {
   ConversionAdvice conversionAdvice = nullptr;
   // When given, counts the bytes each reader read.
   ReaderShare* share = nullptr;
+  // Which terms go in the rows: every reading gives the same rows and facts with it.
+  RowChoice choice;
 };

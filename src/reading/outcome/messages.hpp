@@ -81,8 +81,9 @@ std::string standardOutputFailure(std::string_view reason);
 std::string argumentsNotice(const FileNames& names);
 
 // The warnings to give after the rows, one line each, about the term entries read as facts
-// tell of them. None when there is nothing to warn of.
-std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names = {});
+// tell of them, read with choice. None when there is nothing to warn of.
+std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names = {},
+                                          const RowChoice& choice = {});
 
 // How to convert a file from encoding to UTF-8, in words that fit in a message's parentheses:
 // advice's (the front end's, which know the system), else words that fit any system.
