@@ -33,21 +33,23 @@ const LangSet* setAt(const TermEntry& entry, std::uint32_t index) {
 // Counts the entry whose set for column has language (not empty) into column.
 bool noteColumn(ColumnLanguages& column, std::string_view language, std::uint32_t& hint) {
   bool first = count(column.withLanguage);
-  if (noteLanguage(column.languages, language, hint) != 0)
-    first |= count(column.otherLanguage);
+  if (noteLanguage(column.languages, language, hint) != 0 && column.firstOther.count == 0)
+    first |= count(column.firstOther);
   return first;
 }
 
 void addColumn(ColumnLanguages& column, const ColumnLanguages& later, std::uint64_t firstLine) {
   if (later.withLanguage.count == 0)
     return;
-  // later's other languages are other than its own first entry's: where that is not the first
-  // entry's of column, all of later's entries with a language are in another.
-  if (column.withLanguage.count != 0 &&
-      column.languages.met.front().language != later.languages.met.front().language)
-    add(column.otherLanguage, later.withLanguage, firstLine);
-  else
-    add(column.otherLanguage, later.otherLanguage, firstLine);
+  // later's other language is other than its own first entry's: where that is not the first
+  // entry's of column, later's first entry with a language is the first in another.
+  if (column.firstOther.count == 0) {
+    if (column.withLanguage.count != 0 &&
+        column.languages.met.front().language != later.languages.met.front().language)
+      column.firstOther = {1, later.withLanguage.firstLine + firstLine - 1};
+    else
+      add(column.firstOther, later.firstOther, firstLine);
+  }
   add(column.withLanguage, later.withLanguage, firstLine);
   addLanguages(column.languages, later.languages);
 }
@@ -141,8 +143,8 @@ bool noteEntry(EntryFacts& facts, const TermEntry& entry, TigSets tigSets) {
 void setFirstLines(EntryFacts& facts, std::uint64_t line) {
   for (EntryTally* tally :
        {&facts.termless, &facts.termInTig, &facts.fewLangSets, &facts.splitRow, &facts.sameLanguage,
-        &facts.manyLangSets, &facts.source.withLanguage, &facts.source.otherLanguage,
-        &facts.target.withLanguage, &facts.target.otherLanguage})
+        &facts.manyLangSets, &facts.source.withLanguage, &facts.source.firstOther,
+        &facts.target.withLanguage, &facts.target.firstOther})
     if (tally->count != 0 && tally->firstLine == 0)
       tally->firstLine = line;
 }

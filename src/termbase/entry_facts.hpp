@@ -45,9 +45,10 @@ struct ColumnLanguages {
   Languages languages;
   // Entries whose set for the column has a language.
   EntryTally withLanguage;
-  // Entries whose set for the column has a language other than the first entry's (that of
-  // languages.met[0]).
-  EntryTally otherLanguage;
+  // The first entry whose set for the column has a language other than that of the first
+  // (languages.met[0]): count 1 once there is one. How many there are is told by the counts of
+  // the languages, which a piece of the document alone could not tell, not knowing the first.
+  EntryTally firstOther;
 };
 
 // Where the last entries found their languages in the lists, to look there first: not a fact,

@@ -242,15 +242,26 @@ std::string columnSource(const std::string& chosen, std::string_view position) {
 void warnOfMixedColumn(std::vector<std::string>& warnings, const FileNames& names,
                        const EntryFacts& facts, const ColumnLanguages& column,
                        std::string_view which, const std::string& from) {
-  if (column.otherLanguage.count == 0)
+  if (column.firstOther.count == 0)
     return;
-  const std::string first(column.languages.met.front().language);
+  const Languages& languages = column.languages;
+  const std::string first(languages.met.front().language);
   const std::string terms = std::string(which) + " term";
-  const std::string rest = " in a language other than " + first + ", that of the first " + terms +
-                           ": the " + terms + "s of " + std::string(names.output) + " (from " +
-                           from + ") are in " + columnList(column.languages);
-  warnings.push_back(entryWarning(names.input, column.otherLanguage, facts.entries,
-                                  "has its " + terms + rest, "have their " + terms + "s" + rest));
+  const std::string inColumn = "the " + terms + "s of " + std::string(names.output) + " (from " +
+                               from + ") are in " + columnList(languages);
+  if (languages.more) {
+    // How many entries are in the first language is not known past mostLanguages.
+    warnings.push_back(std::string(names.input) + ": " + inColumn +
+                       "; the first term entry with a " + terms + " in a language other than " +
+                       first + " is at line " + std::to_string(column.firstOther.firstLine));
+    return;
+  }
+  const EntryTally others{column.withLanguage.count - languages.met.front().count,
+                          column.firstOther.firstLine};
+  const std::string rest =
+      " in a language other than " + first + ", that of the first " + terms + ": " + inColumn;
+  warnings.push_back(entryWarning(names.input, others, facts.entries, "has its " + terms + rest,
+                                  "have their " + terms + "s" + rest));
 }
 
 // "en (the first language set of each term entry)", or "en (as chosen)": the language of a
