@@ -18,12 +18,17 @@ using ::EntrySink;
 using ::Pulled;
 using ::ReadSettings;
 using ::readTermBase;
+using ::RowChoice;
 using ::settingsFor;
 
 // What a reading came to.
+using ::ColumnLanguages;
 using ::Ended;
 using ::EntryFacts;
+using ::LanguageCount;
+using ::Languages;
 using ::LikelyCause;
+using ::mostLanguages;
 using ::ReadOutcome;
 
 // The records and the rows.
