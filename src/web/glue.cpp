@@ -116,26 +116,17 @@ void keepRows(void* context, std::vector<TermEntry>& entries) {
   giveFilledBlocks(kept);
 }
 
-// The page's choices of what the rows hold, which the console program does not offer.
-struct PageChoice {
-  bool termsInTig = false;
-  std::string_view sourceLanguage;
-  std::string_view targetLanguage;
-};
-
 // All that touches the reading: the file, pulled slice by slice through webPull by the same
 // streaming reading as the console program's, into kept and facts. unread is set when the
 // browser could not read the file.
-ReadOutcome readChosenFile(std::uint64_t size, const PageChoice& choice, Kept& kept,
+ReadOutcome readChosenFile(std::uint64_t size, const RowChoice& choice, Kept& kept,
                            EntryFacts& facts, bool& unread) {
   ReadSettings settings = settingsFor(size, 1);
   // A page has one thread: the pieces are read one after the other on this one.
   settings.threads = 1;
   settings.facts = &facts;
-  // The page's choices go to the reading here, once the core's ReadSettings takes them
-  // (ReadSettings::choice: termsInTig, sourceLanguage, targetLanguage); until then the rows
-  // are the console program's whatever the choice.
-  (void)choice;
+  // The page's own choices of what the rows hold; off, the rows are the console program's.
+  settings.choice = choice;
   std::uint64_t told = 0;
   settings.progress = [&](std::uint64_t read) {
     if (read >= told + (std::uint64_t{1} << 20)) {
@@ -153,11 +144,19 @@ ReadOutcome readChosenFile(std::uint64_t size, const PageChoice& choice, Kept& k
 
 // The facts the page's choices depend on.
 void giveFacts(const EntryFacts& facts) {
-  // The languages of the language sets and the columns come with the core's facts of them;
-  // none until then.
-  const std::string languages;
-  const std::string_view source;
-  const std::string_view target;
+  std::string languages;
+  for (const LanguageCount& language : facts.languages.met) {
+    languages += language.language;
+    languages += '\0';
+  }
+  // A column's language, where all its rows have the one of its first.
+  const auto columnLanguage = [](const ColumnLanguages& column) -> std::string_view {
+    if (column.languages.met.empty() || column.firstOther.count != 0)
+      return {};
+    return column.languages.met.front().language;
+  };
+  const std::string_view source = columnLanguage(facts.source);
+  const std::string_view target = columnLanguage(facts.target);
   webFacts(facts.termInTig.count != 0 ? 1 : 0, languages.data(), languages.size(), source.data(),
            source.size(), target.data(), target.size());
 }
@@ -179,8 +178,7 @@ std::string pullReason() {
 
 // Converts the file and gives the page its rows, facts and messages: how the run ended, and
 // whether the page keeps the rows.
-RunReport convert(std::uint64_t size, const FileNames& names, const PageChoice& choice,
-                  Kept& kept) {
+RunReport convert(std::uint64_t size, const FileNames& names, const RowChoice& choice, Kept& kept) {
   EntryFacts facts;
   bool unread = false;
   const ReadOutcome read = readChosenFile(size, choice, kept, facts, unread);
@@ -216,7 +214,10 @@ extern "C" void webConvert(double size, const char* name, int termsInTig,
                            const char* sourceLanguage, const char* targetLanguage) {
   FileNames names;
   names.input = name;
-  const PageChoice choice{termsInTig != 0, sourceLanguage, targetLanguage};
+  RowChoice choice;
+  choice.termsInTig = termsInTig != 0;
+  choice.sourceLanguage = sourceLanguage;
+  choice.targetLanguage = targetLanguage;
   try {
     // The rows go with the worker's memory.
     Kept* const kept = new Kept;
