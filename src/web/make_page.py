@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Puts the page together as one file: page.html with its style, its script, the core (its
-WebAssembly as base64 and the JavaScript Emscripten made around it, which the page runs for
+WebAssembly gzipped, as base64 and the JavaScript Emscripten made around it, which the page runs for
 its words and the converting worker runs before converter.js) and the workers' scripts
 (reader.js, converter.js) written into it, so that it needs nothing beside it."""
 
 import argparse
 import base64
+import gzip
 import re
 import sys
 
@@ -22,8 +23,10 @@ def main():
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
 
+    # The WebAssembly gzipped (the page unpacks it with the browser's DecompressionStream): a
+    # page of half the size. No time in the header, so that a build makes the same page.
     with open(args.wasm, "rb") as f:
-        wasm = base64.b64encode(f.read()).decode("ascii")
+        wasm = base64.b64encode(gzip.compress(f.read(), compresslevel=9, mtime=0)).decode("ascii")
     parts = {
         "STYLE": read(args.style),
         "SCRIPT": read(args.script),

@@ -49,11 +49,13 @@
   const readerUrl = URL.createObjectURL(
     new Blob([$('reader-source').textContent], { type: 'text/javascript' }));
 
+  // The core's WebAssembly, which the page holds gzipped as base64.
   function wasmBytes() {
     const text = atob($('core-wasm').textContent);
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-    return bytes;
+    const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(unpacked).arrayBuffer();
   }
 
   let words = null;
@@ -76,7 +78,7 @@
   }
 
   const noPage = () => 0;
-  const started = WebAssembly.compile(wasmBytes()).then((module) => {
+  const started = wasmBytes().then((bytes) => WebAssembly.compile(bytes)).then((module) => {
     const instantiateWasm = (imports, ready) => {
       WebAssembly.instantiate(module, imports).then((instance) => ready(instance, module));
       return {};
@@ -456,6 +458,8 @@
 
   let worker = null;
   let glossaryUrl = null;
+  // Conversions finished, for the page's tests (data-runs).
+  let runs = 0;
   // The file whose result is shown (or under way), and the choices it was converted with.
   let current = null;
 
@@ -564,6 +568,7 @@
     if (result.memory) status.dataset.memory = result.memory;
     if (result.timing) status.dataset.timing = JSON.stringify(result.timing);
     status.dataset.state = result.status;
+    status.dataset.runs = String(++runs);
     resultHeading.scrollIntoView({ block: 'start' });
   }
 
