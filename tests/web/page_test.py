@@ -4,7 +4,10 @@ with the console program, and checks that they agree: the saved out.txt byte for
 warnings and the failure in the same words (the file's own name in place of
 MicrosoftTermCollection.tbx, the page's words for converting an encoding), the partial
 glossary after a failure inside the document, no glossary after a failure before the root,
-and no request of any kind.
+the saved file's name (the base's, partial or not), and no request of any kind. Then what a
+person meets: the keyboard, a dropped file, 200 % zoom, every row of a base of a million rows
+to its last, the search, and the page's own choices (terms in <tig>, the languages) against
+the program's rows on a base rewritten to hold what the choice reads.
 
 usage: page_test.py PAGE PROGRAM TERM_BASE...
 
@@ -21,7 +24,9 @@ import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 CONSOLE_NAME = "MicrosoftTermCollection.tbx"
@@ -94,27 +99,36 @@ def convert_in_page(driver, page, term_base, download_dir, timeout, suspending=T
                 for item in driver.find_elements(By.CSS_SELECTOR, "#messages li")]
     save = driver.find_element(By.ID, "save")
     glossary = None
+    saved_as = None
     if save.is_displayed():
-        if save.get_attribute("download") != "out.txt":
-            raise AssertionError("the link does not save as out.txt")
-        save.click()
-        saved = os.path.join(download_dir, "out.txt")
-        deadline = time.time() + timeout
-        while not os.path.exists(saved) or any(
-                name.endswith(".crdownload") for name in os.listdir(download_dir)):
-            if time.time() > deadline:
-                raise AssertionError("out.txt was not saved")
-            time.sleep(0.05)
-        glossary = open(saved, "rb").read()
+        saved_as = save.get_attribute("download")
+        glossary = save_glossary(driver, download_dir, timeout)
     return {
         "state": state,
         "messages": messages,
         "status": page_text(driver, "announce"),
         "glossary": glossary,
+        "saved_as": saved_as,
         "seconds": seconds,
-        "table_rows": len(driver.find_elements(By.CSS_SELECTOR, "#rows tr")),
+        "table_rows": len(driver.find_elements(By.CSS_SELECTOR, "#window .row:not([hidden])")),
         "link": save.text if save.is_displayed() else "",
     }
+
+
+def save_glossary(driver, download_dir, timeout):
+    """Clicks the link that saves the glossary: the saved file's bytes."""
+    for name in os.listdir(download_dir):
+        os.remove(os.path.join(download_dir, name))
+    save = driver.find_element(By.ID, "save")
+    save.click()
+    saved = os.path.join(download_dir, save.get_attribute("download"))
+    deadline = time.time() + timeout
+    while not os.path.exists(saved) or any(
+            name.endswith(".crdownload") for name in os.listdir(download_dir)):
+        if time.time() > deadline:
+            raise AssertionError(f"{saved} was not saved")
+        time.sleep(0.05)
+    return open(saved, "rb").read()
 
 
 def requests_made(driver):
@@ -133,11 +147,19 @@ def requests_made(driver):
     return made
 
 
+def wait_runs(driver, runs, timeout=600):
+    """Waits until the page has finished its runs-th conversion."""
+    WebDriverWait(driver, timeout, poll_frequency=0.05).until(
+        lambda d: int(d.find_element(By.ID, "status").get_attribute("data-runs") or 0) >= runs)
+
+
+def active_id(driver):
+    return driver.switch_to.active_element.get_attribute("id")
+
+
 def check_reach(driver, page, term_base):
     """What a person on the keyboard, with a screen reader, dropping a file or at 200 % zoom
     meets: faults."""
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.common.keys import Keys
     faults = []
     driver.get("file://" + page)
     label = driver.find_elements(By.CSS_SELECTOR, "label[for=file]")
@@ -146,18 +168,33 @@ def check_reach(driver, page, term_base):
     if driver.find_element(By.ID, "announce").get_attribute("aria-live") != "polite":
         faults.append("the result is not in a live region")
     ActionChains(driver).send_keys(Keys.TAB).perform()
-    if driver.switch_to.active_element.get_attribute("id") != "file":
+    if active_id(driver) != "file":
         faults.append("Tab does not reach the file input first")
     driver.find_element(By.ID, "file").send_keys(term_base)
-    WebDriverWait(driver, 120).until(
-        lambda d: d.find_element(By.ID, "status").get_attribute("data-state"))
-    for _ in range(3):
+    wait_runs(driver, 1, 120)
+    # From the file input on: the link that saves the glossary, the search box, the rows.
+    driver.execute_script("document.getElementById('file').focus()")
+    reached = []
+    for _ in range(6):
         ActionChains(driver).send_keys(Keys.TAB).perform()
-        if driver.switch_to.active_element.get_attribute("id") == "save":
+        reached.append(active_id(driver))
+        if reached[-1] == "grid":
             break
-    else:
-        faults.append("Tab from the file input does not reach the link that saves out.txt")
-    # A file dropped on the page is converted as a chosen one.
+    wanted = ["save", "search", "grid"]
+    if [r for r in reached if r in wanted] != wanted:
+        faults.append(f"Tab from the file input reaches {reached}, not the link, the search "
+                      "box and the rows in turn")
+    grid = driver.find_element(By.ID, "grid")
+    if grid.get_attribute("role") != "grid" or not grid.get_attribute("aria-rowcount"):
+        faults.append("the rows are no grid with a row count")
+    # End goes to the last row, which the grid names as the active one.
+    ActionChains(driver).send_keys(Keys.END).perform()
+    active = grid.get_attribute("aria-activedescendant")
+    rowcount = grid.get_attribute("aria-rowcount")
+    row = driver.find_element(By.ID, active) if active else None
+    if row is None or row.get_attribute("aria-rowindex") != rowcount:
+        faults.append("End does not make the last row the active one")
+    # A file dropped on the page is converted as a chosen one, and the file box shows it.
     driver.get("file://" + page)
     driver.execute_script("""
         const drop = new DataTransfer();
@@ -166,18 +203,165 @@ def check_reach(driver, page, term_base):
             'dropped.tbx'));
         document.getElementById('drop').dispatchEvent(
             new DragEvent('drop', {dataTransfer: drop, bubbles: true, cancelable: true}));""")
-    WebDriverWait(driver, 120).until(
-        lambda d: d.find_element(By.ID, "status").get_attribute("data-state"))
-    if "dropped" not in driver.find_element(By.ID, "rows").text:
+    wait_runs(driver, 1, 120)
+    if "dropped" not in driver.find_element(By.ID, "grid").text:
         faults.append("a dropped file is not converted")
-    # 200 % zoom: a 1280-pixel window shows 640 CSS pixels, at twice the density.
+    shown = driver.execute_script(
+        "const f = document.getElementById('file').files; return f.length ? f[0].name : ''")
+    if shown != "dropped.tbx":
+        faults.append(f"after a drop the file box shows {shown!r}")
+    # 200 % zoom: a 1280-pixel window shows 640 CSS pixels, at twice the density; the result
+    # is scrolled into view once it is there.
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": 640, "height": 800, "deviceScaleFactor": 2,
+                           {"width": 640, "height": 400, "deviceScaleFactor": 2,
                             "mobile": False})
-    wide = driver.execute_script("return document.documentElement.scrollWidth")
-    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    try:
+        driver.get("file://" + page)
+        driver.find_element(By.ID, "file").send_keys(term_base)
+        wait_runs(driver, 1, 120)
+        time.sleep(0.2)
+        wide = driver.execute_script("return document.documentElement.scrollWidth")
+        top = driver.execute_script(
+            "return document.getElementById('result-heading').getBoundingClientRect().top")
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
     if wide > 640:
         faults.append(f"at 200 % zoom the page is {wide} pixels wide in a 640-pixel window")
+    if not 0 <= top < 400:
+        faults.append(f"at 200 % zoom the result is not scrolled into view (top {top})")
+    return faults
+
+
+def write_rows_base(path, rows):
+    """A term base of rows entries, each a term r0, r1, ... in one language set, short so that
+    a million of them are read in a few seconds."""
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<martif type="TBX"><text><body>\n')
+        for i in range(rows):
+            f.write(f'<termEntry><langSet xml:lang="en"><ntig><termGrp><term>r{i}</term>'
+                    '</termGrp></ntig></langSet></termEntry>\n')
+        f.write("</body></text></martif>\n")
+
+
+def shown_caption(driver):
+    return driver.find_element(By.ID, "shown").text
+
+
+def check_many_rows(driver, page, work):
+    """A million rows: the last one shows once scrolled to; a search finds its rows whatever
+    the case, the count with them. Faults, and the search's latency in seconds."""
+    faults = []
+    rows = 1_000_000
+    base = os.path.join(work, "million.tbx")
+    write_rows_base(base, rows)
+    driver.get("file://" + page)
+    driver.find_element(By.ID, "file").send_keys(base)
+    wait_runs(driver, 1)
+    if driver.find_element(By.ID, "grid").get_attribute("aria-rowcount") != str(rows + 1):
+        faults.append("the grid does not count a million rows and its heading")
+    if shown_caption(driver) != "All 1,000,000 rows":
+        faults.append(f"the rows are counted as {shown_caption(driver)!r}")
+    driver.execute_script("const g = document.getElementById('grid'); g.scrollTop = g.scrollHeight;")
+    time.sleep(0.3)
+    text = driver.find_element(By.ID, "grid").text.split()
+    if f"r{rows - 1}" not in text:
+        faults.append(f"scrolled to the end, the rows shown end {text[-3:]}, not r{rows - 1}")
+    # R99999 is in r99999 and r999990 to r999999.
+    search = driver.find_element(By.ID, "search")
+    typed = time.time()
+    search.send_keys("R99999")
+    WebDriverWait(driver, 30, poll_frequency=0.01).until(
+        lambda d: "hold" in shown_caption(d) and "so far" not in shown_caption(d))
+    latency = time.time() - typed
+    if shown_caption(driver) != "11 of 1,000,000 rows hold \u201cR99999\u201d":
+        faults.append(f"the search shows {shown_caption(driver)!r}")
+    found = sorted(row.text.split()[0] for row in
+                   driver.find_elements(By.CSS_SELECTOR, "#window .row:not([hidden])"))
+    wanted = sorted([f"r{99999}"] + [f"r{999990 + i}" for i in range(10)])
+    if found != wanted:
+        faults.append(f"the search shows the rows {found}, not {wanted}")
+    search.send_keys(Keys.CONTROL, "a")
+    search.send_keys(Keys.BACKSPACE)
+    WebDriverWait(driver, 10).until(lambda d: shown_caption(d) == "All 1,000,000 rows")
+    return faults, latency
+
+
+def rewritten_with_tig_read(source, target):
+    """The base at source with each <tig> written as <ntig><termGrp>: what the choice to read
+    the terms in <tig> reads, for the program to read as it is."""
+    text = open(source, "rb").read()
+    text = re.sub(rb"<tig(?=[\s>])", b"<ntig><termGrp", text)
+    text = text.replace(b"</tig>", b"</termGrp></ntig>")
+    open(target, "wb").write(text)
+
+
+def check_choices(driver, page, program, term_bases, work, download_dir):
+    """The page's own choices: the terms in <tig> read as the program reads them written in
+    <ntig>, and the source and target languages chosen. Faults."""
+    faults = []
+    tig_bases = [base for base in term_bases if b"<tig" in open(base, "rb").read()]
+    offered = 0
+    for base in tig_bases:
+        name = os.path.basename(base)
+        driver.get("file://" + page)
+        driver.find_element(By.ID, "file").send_keys(base)
+        wait_runs(driver, 1)
+        box = driver.find_element(By.ID, "terms-in-tig")
+        if driver.find_element(By.ID, "status").get_attribute("data-state") == "failed":
+            continue
+        if not box.is_displayed():
+            # Offered only where entries lack a term that a <tig> holds, as a warning tells.
+            if "<tig>" in driver.find_element(By.ID, "messages").text:
+                faults.append(f"{name}: the warning tells of <tig>, the choice is not offered")
+            continue
+        offered += 1
+        box.click()
+        wait_runs(driver, 2)
+        rewritten = os.path.join(work, "rewritten " + name)
+        rewritten_with_tig_read(base, rewritten)
+        _, _, expected = run_console(program, rewritten)
+        got = save_glossary(driver, download_dir, 60)
+        if got != expected:
+            faults.append(f"{name}: with the terms in <tig>, out.txt differs from the program's "
+                          "on the rewritten base")
+        if not driver.find_element(By.ID, "terms-in-tig").is_selected():
+            faults.append(f"{name}: the choice is not kept after converting again")
+    if tig_bases and not offered:
+        faults.append("no base that holds <tig> was offered to read the terms there")
+    # Three languages in varying order, one entry without French: French to English.
+    entries = [("en", "de", "fr"), ("fr", "en", "de"), ("de", "en"), ("en", "fr", "de")]
+    base = os.path.join(work, "three languages.tbx")
+    with open(base, "w", encoding="utf-8") as f:
+        f.write('<martif type="TBX"><text><body>\n')
+        for i, languages in enumerate(entries):
+            f.write("<termEntry>" + "".join(
+                f'<langSet xml:lang="{lang}"><ntig><termGrp><term>{lang}{i}</term></termGrp>'
+                "</ntig></langSet>" for lang in languages) + "</termEntry>\n")
+        f.write("</body></text></martif>\n")
+    expected = "".join(
+        ("fr" + str(i) if "fr" in languages else "") + "\t\t\t" +
+        ("en" + str(i) if "en" in languages else "") + "\n"
+        for i, languages in enumerate(entries)).encode()
+    driver.get("file://" + page)
+    driver.find_element(By.ID, "file").send_keys(base)
+    wait_runs(driver, 1)
+    source = driver.find_element(By.ID, "source-language")
+    if not source.is_displayed():
+        return faults + ["three languages: the language choice is not offered"]
+    from selenium.webdriver.support.ui import Select
+    options = [o.get_attribute("value") for o in Select(source).options]
+    if options != ["", "en", "de", "fr"]:
+        faults.append(f"three languages: the languages offered are {options}")
+    Select(source).select_by_value("fr")
+    wait_runs(driver, 2)
+    Select(driver.find_element(By.ID, "target-language")).select_by_value("en")
+    wait_runs(driver, 3)
+    got = save_glossary(driver, download_dir, 60)
+    if got != expected:
+        faults.append(f"three languages, French to English: {got!r}, not {expected!r}")
+    headings = driver.find_element(By.CSS_SELECTOR, "#grid .head").text
+    if "fr" not in headings or "en" not in headings:
+        faults.append(f"the headings {headings!r} do not name the languages chosen")
     return faults
 
 
@@ -190,6 +374,11 @@ def check(name, console, page):
     shown = [PAGE_ADVICE.sub("(ADVICE)", text) for _, text in page["messages"]]
     if shown != expected:
         faults.append(f"messages {shown} != the program's {expected}")
+    stem = name.rsplit(".", 1)[0] if name.rfind(".") > 0 else name
+    if glossary is not None:
+        wanted = stem + (" glossary.txt" if status == 0 else " glossary (partial).txt")
+        if page["saved_as"] != wanted:
+            faults.append(f"saved as {page['saved_as']!r}, not {wanted!r}")
     if status == 0:
         if page["state"] != "converted":
             faults.append(f"state {page['state']}, the program converted")
@@ -227,15 +416,35 @@ def main():
         os.makedirs(download_dir)
         driver = chromium(download_dir, os.path.join(work, "profile"))
         try:
-            faults = check_reach(driver, page, term_bases[0])
-            if faults:
-                failed += 1
-                print("FAIL the page for keyboard, screen reader, a dropped file and zoom:")
-                for fault in faults:
-                    print("    " + fault)
-            else:
-                passed += 1
-                print("ok   the page for keyboard, screen reader, a dropped file and 200 % zoom")
+            def report(label, faults):
+                nonlocal passed, failed
+                if faults:
+                    failed += 1
+                    print(f"FAIL {label}:")
+                    for fault in faults:
+                        print("    " + fault)
+                else:
+                    passed += 1
+                    print(f"ok   {label}")
+
+            def checked(check, *args):
+                try:
+                    return check(*args)
+                except Exception as error:  # a hang or a missing element fails this check only
+                    return [f"{type(error).__name__}: {error}"]
+
+            report("the page for keyboard, screen reader, a dropped file and 200 % zoom",
+                   checked(check_reach, driver, page, term_bases[0]))
+            latency = []
+            report("a million rows: the last one shown, a search",
+                   checked(lambda: (lambda f, t: (latency.append(t), f)[1])(
+                       *check_many_rows(driver, page, work))))
+            if latency:
+                print(f"     the search over a million rows: {latency[0] * 1000:.0f} ms from "
+                      "typing to the whole count")
+            report("the page's own choices: terms in <tig>, source and target languages",
+                   checked(check_choices, driver, page, program, term_bases, work,
+                           download_dir))
             # The bases over 1 MB a second time, read without a reading worker.
             runs = [(term_base, True) for term_base in term_bases] + [
                 (term_base, False) for term_base in term_bases
