@@ -1,12 +1,16 @@
 #include "console/wrap.hpp"
 #include "reading/outcome/messages.hpp"
+#include "reading/outcome/summary.hpp"
 #include "terminal_screen.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -179,3 +183,21 @@ TEST(Messages, EachStandsInTheManPage) {
 }
 
 } // namespace
+
+TEST(PageWords, CountsAndTheSavedName) {
+  for (const auto& [n, words] : std::vector<std::pair<std::uint64_t, std::string>>{
+           {0, "0"}, {999, "999"}, {1000, "1,000"}, {41924, "41,924"}, {1000000, "1,000,000"}})
+    EXPECT_EQ(countInWords(n), words);
+  EXPECT_EQ(rowsInWords(1), "1 row");
+  EXPECT_EQ(rowsInWords(12345), "12,345 rows");
+  for (const auto& [input, partial, name] : std::vector<std::tuple<std::string, bool, std::string>>{
+           {"terms.tbx", false, "terms glossary.txt"},
+           {"terms.tbx", true, "terms glossary (partial).txt"},
+           {"Glossar Ä (2024).v2.xml", false, "Glossar Ä (2024).v2 glossary.txt"},
+           {".tbx", false, ".tbx glossary.txt"},
+           {"", true, "glossary (partial).txt"}})
+    EXPECT_EQ(glossaryFileName(input, partial), name) << input;
+  EXPECT_EQ(rowsShownInWords(3, 41924, "", false), "All 41,924 rows");
+  EXPECT_EQ(rowsShownInWords(1, 41924, "konto", false), "1 of 41,924 rows holds “konto”");
+  EXPECT_EQ(rowsShownInWords(12, 41924, "k", true), "12 of 41,924 rows hold “k” so far");
+}

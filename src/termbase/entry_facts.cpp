@@ -131,9 +131,13 @@ bool noteEntry(EntryFacts& facts, const TermEntry& entry, TigSets tigSets) {
                   splitsRow(sourceSet->DGrp.Description))) ||
       (target && splitsRow(target->Term))) {
     first |= count(facts.splitRow);
-    facts.lineBreaks += lineFeeds(source->Term) + lineFeeds(source->TermNote) +
-                        lineFeeds(sourceSet->DGrp.Description) +
-                        (target ? lineFeeds(target->Term) : 0);
+    // An entry without a set for the source column (a language chosen it lacks) has no
+    // source fields.
+    if (source)
+      facts.lineBreaks += lineFeeds(source->Term) + lineFeeds(source->TermNote) +
+                          lineFeeds(sourceSet->DGrp.Description);
+    if (target)
+      facts.lineBreaks += lineFeeds(target->Term);
   }
   if (sets > 2)
     first |= count(facts.manyLangSets);
