@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Times the page on one term base in headless Chromium, opened from disk: from choosing the
-file to the link that saves out.txt, as the page measures it, in MB/s; and the memory: the
+file to the link that saves the glossary, as the page measures it, in MB/s; the time a search
+of the rows takes once typed; and the memory: the
 WebAssembly memory the conversion grew to, and the peak resident memory of the browser's
 page process (the worker runs in it), read from /proc. A fresh browser each round, so that
 each peak is the round's own. The first round's out.txt is compared with EXPECTED.
@@ -104,6 +105,15 @@ def main():
                         if a.read() != b.read():
                             sys.exit("the page's out.txt differs from " + expected)
                 timing = json.loads(status.get_attribute("data-timing"))
+                if round_ == 0:
+                    # A search over all rows: a word in about one row in ten.
+                    driver.find_element(By.ID, "search").send_keys("gateway")
+                    WebDriverWait(driver, 60, poll_frequency=0.02).until(
+                        lambda d: d.find_element(By.ID, "shown").get_attribute("data-whole"))
+                    shown = driver.find_element(By.ID, "shown")
+                    print(f"search: first rows {shown.get_attribute('data-first')} ms, the whole "
+                          f"count {shown.get_attribute('data-whole')} ms after typing (60 ms of "
+                          f"it waiting for more keys): {shown.text}", flush=True)
                 print(f"round {round_ + 1}: {seconds:.2f} s, {speeds[-1]:.0f} MB/s (core ready "
                       f"{timing.get('ready', 0) / 1000:.2f} s, waiting for the file "
                       f"{timing['pull'] / 1000:.2f} s, conversion {timing['convert'] / 1000:.2f} "

@@ -10,8 +10,8 @@
 // Before this script the page's build puts the core's JavaScript (TbxCore, made by Emscripten).
 'use strict';
 
-// Bytes read from the file at once when this worker reads them itself (reader.js's size).
-const sliceSize = 16 << 20;
+// Bytes read from the file at once when this worker reads them itself (reader.js's sizes).
+const sliceSizes = [1 << 20, 4 << 20, 16 << 20];
 // What webPull returns when the browser could not read the file: ~0 as 32 bits.
 const pullFailed = -1;
 
@@ -133,6 +133,7 @@ function convertFile(data, module, came) {
   let staged = new Uint8Array(0);
   let stagedAt = 0;
   let failure = '';
+  let slices = 0;
   // Where the time goes, for the benchmark: waiting for the file's bytes and copying them in.
   const timing = data.timing ? { pull: 0 } : null;
   // The next slice into staged: false when the browser could not read it (failure tells why).
@@ -147,7 +148,8 @@ function convertFile(data, module, came) {
       staged = new Uint8Array(slice.bytes);
     } else {
       try {
-        staged = new Uint8Array(reader.readAsArrayBuffer(file.slice(at, at + sliceSize)));
+        const size = sliceSizes[Math.min(slices++, sliceSizes.length - 1)];
+        staged = new Uint8Array(reader.readAsArrayBuffer(file.slice(at, at + size)));
       } catch (error) {
         failure = reason(error);
         return false;

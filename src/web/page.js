@@ -219,7 +219,8 @@
       }
       element.hidden = false;
       const row = rowAt(index);
-      element.setAttribute('aria-rowindex', String(row + 2));
+      // Rows counted as shown, the heading's the first.
+      element.setAttribute('aria-rowindex', String(index + 2));
       element.classList.toggle('active', index === view.active);
       if (index === view.active) activeId = element.id;
       const fields = rowFields(row);
@@ -427,6 +428,8 @@
       view.counting = k < parts.length;
       // The first rows found show at once; the count goes on.
       if (!firstShown || !view.counting) {
+        if (!firstShown) shown.dataset.first = (performance.now() - typedAt).toFixed(0);
+        if (!view.counting) shown.dataset.whole = (performance.now() - typedAt).toFixed(0);
         firstShown = true;
         showRows();
       } else {
@@ -440,7 +443,13 @@
   }
 
   let searchTimer = 0;
+  // When the search box was last typed in: the time to the first rows found and to the whole
+  // count go to the caption's data-first and data-whole (milliseconds), for the benchmark.
+  let typedAt = 0;
   search.addEventListener('input', () => {
+    typedAt = performance.now();
+    delete shown.dataset.first;
+    delete shown.dataset.whole;
     clearTimeout(searchTimer);
     searchTimer = setTimeout(startSearch, 60);
   });

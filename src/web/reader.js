@@ -7,9 +7,10 @@
 'use strict';
 
 // Bytes read from the file at once: each read costs a round trip to the browser's process,
-// so larger slices read faster (Chromium here: 4 MiB 130 MB/s, 16 MiB 170 MB/s). The
-// converting worker reads slices of this size when it reads alone.
-const sliceSize = 16 << 20;
+// so larger slices read faster (Chromium here: 4 MiB 130 MB/s, 16 MiB 170 MB/s); the first
+// slices are smaller, so that the conversion starts sooner. The converting worker reads slices
+// of these sizes when it reads alone.
+const sliceSizes = [1 << 20, 4 << 20, 16 << 20];
 // Slices read and posted, not yet taken.
 const slicesAhead = 2;
 
@@ -19,11 +20,13 @@ self.onmessage = (event) => {
   let at = 0;
   let ahead = 0;
   let ended = false;
+  let slices = 0;
   const readOn = () => {
     while (!ended && ahead < slicesAhead && at < file.size) {
       let bytes;
       try {
-        bytes = reader.readAsArrayBuffer(file.slice(at, at + sliceSize));
+        const size = sliceSizes[Math.min(slices++, sliceSizes.length - 1)];
+        bytes = reader.readAsArrayBuffer(file.slice(at, at + size));
       } catch (error) {
         port.postMessage({ reason: String((error && error.message) || error) });
         ended = true;

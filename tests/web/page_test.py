@@ -31,10 +31,9 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 CONSOLE_NAME = "MicrosoftTermCollection.tbx"
 TIMESTAMP = re.compile(r"^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d ")
-# The words for converting a file's encoding differ by design: the console's name a tool of the
-# system, the page's a text editor.
-CONSOLE_ADVICE = re.compile(r"\(iconv -f \S+ -t UTF-8\)")
-PAGE_ADVICE = re.compile(r"\(open it in a text editor [^)]*\)")
+# The words for converting a file's encoding differ by design: the console's a command of the
+# system's tools, the page's a text editor; what comes before them is the same.
+ADVICE = re.compile(r"(only UTF-8 is read; ).*$")
 
 
 def chromium(download_dir, profile_dir):
@@ -369,12 +368,16 @@ def check(name, console, page):
     """What differs between the console's run and the page's: a list of faults."""
     status, lines, glossary = console
     faults = []
-    expected = [CONSOLE_ADVICE.sub("(ADVICE)", line.replace(CONSOLE_NAME, name))
+    # The program names the copies a rewrite keeps after its own file; the page after the base.
+    stem = name.rsplit(".", 1)[0] if name.rfind(".") > 0 else name
+    own_stem = CONSOLE_NAME.rsplit(".", 1)[0]
+    expected = [ADVICE.sub(r"\1(ADVICE)", line.replace(CONSOLE_NAME, name)
+                           .replace(own_stem + ".old.", stem + ".old.")
+                           .replace(own_stem + ".new.", stem + ".new."))
                 for line in lines]
-    shown = [PAGE_ADVICE.sub("(ADVICE)", text) for _, text in page["messages"]]
+    shown = [ADVICE.sub(r"\1(ADVICE)", text) for _, text in page["messages"]]
     if shown != expected:
         faults.append(f"messages {shown} != the program's {expected}")
-    stem = name.rsplit(".", 1)[0] if name.rfind(".") > 0 else name
     if glossary is not None:
         wanted = stem + (" glossary.txt" if status == 0 else " glossary (partial).txt")
         if page["saved_as"] != wanted:
