@@ -699,6 +699,7 @@
     termsInTig.checked = false;
     sourceLanguage.value = '';
     targetLanguage.value = '';
+    choices.hidden = true;
     convert(file);
   }
 
