@@ -117,7 +117,8 @@ def main():
                 print(f"round {round_ + 1}: {seconds:.2f} s, {speeds[-1]:.0f} MB/s (core ready "
                       f"{timing.get('ready', 0) / 1000:.2f} s, waiting for the file "
                       f"{timing['pull'] / 1000:.2f} s, conversion {timing['convert'] / 1000:.2f} "
-                      f"s), "
+                      f"s; the page: the end came at {timing.get('came', 0) / 1000:.2f} s, the glossary kept "
+                      f"{timing.get('kept', 0) / 1000:.2f} s, rows shown {timing.get('shown', 0) / 1000:.2f} s), "
                       f"WebAssembly memory {wasm[-1] / 2**20:.0f} MiB, page process peak "
                       f"{peaks[-1] / 2**20:.0f} MiB", flush=True)
             finally:

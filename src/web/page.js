@@ -513,14 +513,13 @@
     progressText.textContent = say('webSayProgress', Math.min(done, file.size), file.size);
   }
 
-  function concatenated(blocks, size, Type) {
-    const all = new Type(size);
-    let at = 0;
-    for (const block of blocks) {
-      all.set(block, at);
-      at += block.length;
-    }
-    return all;
+  // array when it has room for needed elements, else a larger one of its kind holding its
+  // first used elements.
+  function withRoom(array, used, needed) {
+    if (needed <= array.length) return array;
+    const larger = new array.constructor(Math.max(needed, array.length * 2));
+    larger.set(array.subarray(0, used));
+    return larger;
   }
 
   // The choices the page offers, where the facts show they matter.
@@ -570,6 +569,7 @@
       else showRows();
       foldAhead(view.rows);
       if (result.facts) showChoices(result.facts);
+      if (result.timing) result.timing.shown = performance.now() - startedAt;
     }
     status.textContent = say('webSaySummary', result.status, file.name, result.rows, warnings);
     for (const [kind, text] of shownMessages) showMessage(kind, text);
@@ -620,12 +620,13 @@
       if (worker === converter) worker = null;
       if (!spare) startSpare();
     };
-    // out.txt's blocks as they come, each a Blob at once: the browser holds them, and making
-    // them overlaps the conversion of the rest; the same bytes stay for the table.
+    // out.txt's blocks as they come: each a Blob at once, which the browser holds, and copied
+    // into one array for the table and the search, made about as large as out.txt is likely
+    // to be and grown when it is not; both overlap the conversion of the rest.
     const blobs = [];
-    const blocks = [];
-    const ends = [];
+    let bytes = new Uint8Array(Math.max(1 << 20, Math.ceil(file.size / 4)));
     let size = 0;
+    let ends = new Float64Array(1 << 14);
     let endCount = 0;
     const result = { messages: [], facts: null };
     const stopped = (reason) => {
@@ -641,14 +642,16 @@
       const data = event.data;
       switch (data.kind) {
         case 'rows': {
-          const bytes = new Uint8Array(data.bytes);
-          blocks.push(bytes);
-          blobs.push(new Blob([bytes]));
-          size += bytes.length;
+          const block = new Uint8Array(data.bytes);
+          blobs.push(new Blob([block]));
+          bytes = withRoom(bytes, size, size + block.length);
+          bytes.set(block, size);
+          size += block.length;
           break;
         }
         case 'ends':
-          ends.push(data.ends);
+          ends = withRoom(ends, endCount, endCount + data.ends.length);
+          ends.set(data.ends, endCount);
           endCount += data.ends.length;
           break;
         case 'progress':
@@ -665,13 +668,16 @@
           break;
         case 'done':
           Object.assign(result, data);
+          // Where the page's own time went, after the conversion: from choosing the file to
+          // the end's coming, and to the glossary and the rows being ready.
+          if (result.timing) result.timing.came = performance.now() - startedAt;
           if (data.keepsRows) {
+            result.bytes = bytes.subarray(0, size);
+            result.ends = ends.subarray(0, endCount);
             result.glossary = new Blob(blobs, { type: 'text/plain;charset=utf-8' });
-            result.bytes = concatenated(blocks, size, Uint8Array);
-            result.ends = concatenated(ends, endCount, Float64Array);
+            if (result.timing) result.timing.kept = performance.now() - startedAt;
           }
           blobs.length = 0;
-          blocks.length = 0;
           finish(file, result, startedAt);
           end();
           break;
