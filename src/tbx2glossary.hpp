@@ -19,14 +19,19 @@ using ::EntrySink;
 using ::Pulled;
 using ::ReadSettings;
 using ::readTermBase;
+using ::RowChoice;
 using ::settingsFor;
 
 // What a reading came to, and what a run then reports.
+using ::ColumnLanguages;
 using ::Ended;
 using ::EntryFacts;
+using ::LanguageCount;
+using ::Languages;
 using ::LikelyCause;
 using ::MessageKind;
 using ::messageKindName;
+using ::mostLanguages;
 using ::ReadOutcome;
 using ::reportRun;
 using ::RunMessage;

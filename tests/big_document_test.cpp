@@ -129,6 +129,54 @@ TEST_P(BigDocuments, SmallSizes) {
               });
 }
 
+// Rows chosen by language, terms in <tig> read: a document of 5 MB or more read as the program
+// reads it and in pieces of a few bytes or KB, which must give one pass's rows and facts too.
+TEST(BigDocuments, RowChoices) {
+  RowChoice choice;
+  choice.termsInTig = true;
+  choice.sourceLanguage = "de-DE";
+  choice.targetLanguage = "en-US";
+  RowChoice tigOnly;
+  tigOnly.termsInTig = true;
+  RowChoice targetOnly;
+  targetOnly.targetLanguage = "fr-FR";
+  forEachSeed("row choices", 1, [&](std::uint64_t seed, bool longRun) {
+    Dice dice(seed * 1019);
+    // At least 4 MiB: the program reads smaller documents in one pass.
+    const std::size_t size = dice.between(5 * mb, (longRun ? 20 : 6) * mb);
+    const DocumentPlan plan{seed % 2 == 1 ? Family::Realistic : Family::Mixed, seed, size,
+                            settingsFor(size, 2).pieceSize};
+    const auto doc = std::make_shared<const std::string>(big_documents::makeDocument(plan));
+    std::vector<Way> ways = differential::programWays(size, dice);
+    for (Way& way : differential::smallWays(dice, 64))
+      ways.push_back(std::move(way));
+    bool same = true;
+    for (const RowChoice* c : {&choice, &tigOnly, &targetOnly}) {
+      // The choice holds: each column in its language, no term in <tig> left unread.
+      const auto chosen = [c](const differential::Reading& r) -> std::string {
+        for (const auto& [column, language] : {std::pair{&r.facts.source, &c->sourceLanguage},
+                                               std::pair{&r.facts.target, &c->targetLanguage}})
+          if (!language->empty() &&
+              (column->languages.met.size() != 1 || column->languages.met[0].language != *language))
+            return "a column holds another language than the one chosen";
+        if (c->termsInTig && r.facts.termInTig.count != 0)
+          return "terms in <tig> were left unread";
+        if (r.facts.entries < 100)
+          return "only " + std::to_string(r.facts.entries) + " entries";
+        return {};
+      };
+      const std::vector<std::string> lines =
+          differential::disagreements(doc, ways, big_documents::describe(plan), chosen, *c);
+      for (const std::string& line : lines)
+        ADD_FAILURE() << big_documents::describe(plan) << ", choice of " << c->sourceLanguage
+                      << " to " << c->targetLanguage << (c->termsInTig ? ", <tig> read" : "")
+                      << ": " << line;
+      same = same && lines.empty();
+    }
+    return same;
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, BigDocuments, testing::ValuesIn(big_documents::families),
                          [](const testing::TestParamInfo<Family>& family) {
                            return std::string(nameOf(family.param));

@@ -29,10 +29,12 @@
 #include <vector>
 
 // The reading every other is held to: the whole document in one pass, by expat alone.
-inline ReadOutcome readByExpatInOnePass(std::string_view data, Martif& martif, EntryFacts& facts) {
+inline ReadOutcome readByExpatInOnePass(std::string_view data, Martif& martif, EntryFacts& facts,
+                                        const RowChoice& choice = {}) {
   ReadSettings settings;
   settings.reader = Reader::ExpatOnly;
   settings.facts = &facts;
+  settings.choice = choice;
   return readOnePass(data, martif, settings);
 }
 
@@ -144,19 +146,20 @@ inline constexpr std::uint64_t mostHungBytes = std::uint64_t{1} << 30;
 inline std::atomic<int> hung{0};
 inline std::atomic<std::uint64_t> hungBytes{0};
 
-// Reads doc as settings say (in one pass, readByExpatInOnePass, when settings is null) on a thread
-// of its own; nothing when it has not ended within limit. A reading given up on stays, holding
-// its document, until the run ends; past mostHung of them, or mostHungBytes, the run ends at
-// once, with status 1.
+// Reads doc as settings say (in one pass, readByExpatInOnePass with choice, when settings is
+// null) on a thread of its own; nothing when it has not ended within limit. A reading given up
+// on stays, holding its document, until the run ends; past mostHung of them, or mostHungBytes,
+// the run ends at once, with status 1.
 inline std::optional<Reading> readWithin(const std::shared_ptr<const std::string>& doc,
                                          const ReadSettings* settings,
-                                         std::chrono::milliseconds limit, const std::string& what) {
+                                         std::chrono::milliseconds limit, const std::string& what,
+                                         const RowChoice& choice = {}) {
   auto reading = std::make_shared<Reading>();
   auto ended = std::make_shared<std::promise<void>>();
   std::future<void> done = ended->get_future();
   const std::optional<ReadSettings> how =
       settings ? std::optional<ReadSettings>(*settings) : std::nullopt;
-  std::thread thread([doc, how, reading, ended] {
+  std::thread thread([doc, how, reading, ended, choice] {
     if (how) {
       ReadSettings s = *how;
       s.facts = &reading->facts;
@@ -164,7 +167,7 @@ inline std::optional<Reading> readWithin(const std::shared_ptr<const std::string
       // as it goes back: a reading that looked at either again would read other bytes.
       reading->outcome = readGuarded(*doc, reading->martif, s);
     } else {
-      reading->outcome = readByExpatInOnePass(*doc, reading->martif, reading->facts);
+      reading->outcome = readByExpatInOnePass(*doc, reading->martif, reading->facts, choice);
     }
     ended->set_value();
   });
@@ -242,14 +245,17 @@ using AlsoCheck = std::function<std::string(const Reading&)>;
 
 // What reading doc in each of ways came to where it did not read as one pass, or not as
 // alsoCheck wants (one pass included): a line each, empty when every way agrees. what names
-// the document in the message of a reading that hangs.
+// the document in the message of a reading that hangs. Every way is read with choice.
 inline std::vector<std::string> disagreements(const std::shared_ptr<const std::string>& doc,
-                                              const std::vector<Way>& ways, const std::string& what,
-                                              const AlsoCheck& alsoCheck = {}) {
+                                              std::vector<Way> ways, const std::string& what,
+                                              const AlsoCheck& alsoCheck = {},
+                                              const RowChoice& choice = {}) {
   std::vector<std::string> lines;
+  for (Way& way : ways)
+    way.settings.choice = choice;
   const auto started = std::chrono::steady_clock::now();
   std::optional<Reading> onePass = readWithin(
-      doc, nullptr, timeLimit(std::chrono::seconds(1), doc->size()), what + ", one pass");
+      doc, nullptr, timeLimit(std::chrono::seconds(1), doc->size()), what + ", one pass", choice);
   if (!onePass) {
     lines.push_back("the reading in one pass hung");
     return lines;

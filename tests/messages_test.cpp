@@ -128,6 +128,47 @@ TEST(Messages, EachStandsInTheManPage) {
     messages.push_back(warning);
   facts.termless = {4444, 4141};
   messages.push_back(glossaryWarnings(facts, names)[1]);
+  // The warnings of the languages, their lists of languages named as the page names them.
+  EntryFacts languages;
+  languages.entries = 4444;
+  languages.sameLanguage = languages.manyLangSets = {4242, 4141};
+  for (ColumnLanguages* column : {&languages.source, &languages.target}) {
+    column->languages.met = {{"\\fIlanguage\\fP", 1}, {"x", 4242}};
+    column->withLanguage = {4243, 4141};
+    column->firstOther = {1, 4141};
+  }
+  languages.languages.met = {{"a", 1}, {"b", 1}, {"c", 1}};
+  const auto listsNamed = [](std::string warning) {
+    for (const auto& [part, name] :
+         {std::pair<std::string, std::string>{"2 languages, x in 4242 term entries and "
+                                              "\\fIlanguage\\fP in 1",
+                                              "\\fIlanguages\\fP"},
+          {"3 languages (a, b and c)", "\\fIk\\fP languages (\\fIlanguages\\fP)"},
+          {"hold x (each", "hold \\fIsource\\fP (each"},
+          {"and x (the second)", "and \\fItarget\\fP (the second)"},
+          {"among them \\fIlanguage\\fP, x0, x1, x2, x3 and more than 59 more",
+           "among them \\fIlanguages\\fP"}})
+      if (const size_t at = warning.find(part); at != std::string::npos)
+        warning.replace(at, part.size(), name);
+    return warning;
+  };
+  const std::vector<std::string> languageWarnings = glossaryWarnings(languages, names);
+  EXPECT_EQ(languageWarnings.size(), 4u);
+  for (const std::string& warning : languageWarnings)
+    messages.push_back(listsNamed(warning));
+  for (ColumnLanguages* column : {&languages.source, &languages.target}) {
+    column->languages.met.clear();
+    column->languages.met.push_back({"\\fIlanguage\\fP", 0});
+    for (int i = 0; i < 63; ++i) {
+      LanguageCount& l = column->languages.met.emplace_back();
+      l.language = 'x';
+      l.language += std::to_string(i);
+    }
+    column->languages.more = true;
+  }
+  for (const std::string& warning : glossaryWarnings(languages, names))
+    if (warning.find("more than 64") != std::string::npos)
+      messages.push_back(listsNamed(warning));
 
   const std::string page = manPage();
   ASSERT_FALSE(page.empty()) << MAN_PAGE;

@@ -141,8 +141,11 @@ TEST(Pieces, SameFactsAsOnePass) {
         std::count(doc.begin(), doc.begin() + static_cast<std::ptrdiff_t>(entryAt), '\n') + 1);
     const std::string tabLine = std::to_string(std::stoi(line) + 4);
     SCOPED_TRACE("line " + line);
-    EXPECT_EQ(factsInOnePass(doc),
-              "entries=62 1@" + line + " 1@" + line + " 2@" + line + " 1@" + tabLine);
+    // The tallies of the entries without a term, with a <tig>, with one set and with a tab; the
+    // languages' follow.
+    const std::string tallies =
+        "entries=62 1@" + line + " 1@" + line + " 2@" + line + " 1@" + tabLine + " ";
+    EXPECT_EQ(factsInOnePass(doc).substr(0, tallies.size()), tallies);
     expectSame(doc);
   }
 }

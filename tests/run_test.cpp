@@ -262,11 +262,16 @@ TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
   const Outcome first = run();
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, "Converting...\nConverted...\n");
-  // One definition of the example goes over two lines.
-  EXPECT_EQ(logMessage(first.err),
-            "MicrosoftTermCollection.tbx: the term entry at line 198 has a line break or a tab "
-            "inside a field of its row, so in out.txt that row spans several lines or has more "
-            "than four fields");
+  // One definition of the example goes over two lines, and its target terms are in many
+  // languages.
+  const std::vector<std::string> warnings{
+      "MicrosoftTermCollection.tbx: the term entry at line 198 has a line break or a tab inside a "
+      "field of its row, so in out.txt that row spans several lines or has more than four fields",
+      "MicrosoftTermCollection.tbx: 12 of the 14 term entries, the first at line 35, have their "
+      "target terms in a language other than de-DE, that of the first target term: the target "
+      "terms of out.txt (from each term entry's second language set) are in 11 languages, de-DE "
+      "in 2 term entries, ja-JP in 2, ar-SA in 2, ru-RU in 1, el-GR in 1 and 6 more"};
+  EXPECT_EQ(logMessages(first.err), warnings);
   EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
 #ifndef _WIN32
   // A new file gets 0666 less the umask.
@@ -280,7 +285,7 @@ TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.out, first.out);
   EXPECT_EQ(logMessages(second.err),
-            (std::vector<std::string>{argumentsNotice, logMessage(first.err)}));
+            (std::vector<std::string>{argumentsNotice, warnings[0], warnings[1]}));
   EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
   EXPECT_FALSE(fs::exists(dir / "other.txt"));
 }

@@ -33,37 +33,51 @@ inline ReadOutcome readGuarded(std::string_view xml, Martif& martif, ReadSetting
 }
 
 // The facts as text: two readings found the same when their dumps are the same.
+inline std::string dump(const Languages& languages) {
+  std::string out = " [";
+  for (const LanguageCount& l : languages.met)
+    out += l.language + ':' + std::to_string(l.count) + ' ';
+  return out + (languages.more ? "and more]" : "]");
+}
+
 inline std::string dump(const EntryFacts& facts) {
   std::string out = "entries=" + std::to_string(facts.entries);
   for (const EntryTally& tally :
-       {facts.termless, facts.termInTig, facts.fewLangSets, facts.splitRow})
+       {facts.termless, facts.termInTig, facts.fewLangSets, facts.splitRow, facts.sameLanguage,
+        facts.manyLangSets, facts.source.withLanguage, facts.source.firstOther,
+        facts.target.withLanguage, facts.target.firstOther})
     (out += ' ') += std::to_string(tally.count) + '@' + std::to_string(tally.firstLine);
+  for (const Languages* languages :
+       {&facts.languages, &facts.source.languages, &facts.target.languages})
+    out += dump(*languages);
   if (facts.lineBreaks != 0)
     out += " lineBreaks=" + std::to_string(facts.lineBreaks);
   return out;
 }
 
-// The facts one pass finds in xml.
-inline std::string factsInOnePass(std::string_view xml) {
+// The facts one pass finds in xml, read with choice.
+inline std::string factsInOnePass(std::string_view xml, const RowChoice& choice = {}) {
   Martif m;
   EntryFacts facts;
   ReadSettings settings;
   settings.facts = &facts;
+  settings.choice = choice;
   readMartif(xml, m, settings);
   return dump(facts);
 }
 
 // Reads xml with several threads and piece sizes, down to a piece an entry, on this thread
 // alone too, and in chunks down to a byte, and expects what one pass gave: oneDump and
-// oneOutcome, and the same facts.
+// oneOutcome, and the same facts; every reading with choice.
 inline void expectSameInPieces(std::string_view xml, const std::string& oneDump,
-                               const ReadOutcome& oneOutcome) {
-  const std::string oneFacts = factsInOnePass(xml);
+                               const ReadOutcome& oneOutcome, const RowChoice& choice = {}) {
+  const std::string oneFacts = factsInOnePass(xml, choice);
   for (const size_t chunk : {size_t{1}, size_t{7}, size_t{64}, size_t{4096}, size_t{1} << 20})
     for (const unsigned threads : {1u, 3u}) {
       SCOPED_TRACE("chunks of " + std::to_string(chunk) + ", threads " + std::to_string(threads));
       Martif m;
       ReadSettings settings;
+      settings.choice = choice;
       settings.threads = threads;
       settings.pieceSize = threads == 1 ? settings.pieceSize : 40;
       settings.chunks.chunk = chunk;
@@ -81,6 +95,7 @@ inline void expectSameInPieces(std::string_view xml, const std::string& oneDump,
                    std::to_string(pieceSize));
       Martif m;
       ReadSettings settings;
+      settings.choice = choice;
       settings.threads = threads;
       settings.pieceSize = pieceSize;
       EntryFacts facts;

@@ -5,6 +5,7 @@
 
 #include "reading/chunk_sizes.hpp"
 #include "termbase/entry_facts.hpp"
+#include "termbase/row_choice.hpp"
 #include "termbase/row_store.hpp"
 #include "termbase/termbase.hpp"
 
@@ -62,4 +63,6 @@ struct ReadSettings {
   bool plainScan = false;
   // When given, counts the bytes each reader read.
   ReaderShare* share = nullptr;
+  // Which terms go in the rows: every reading gives the same rows and facts with it.
+  RowChoice choice;
 };

@@ -108,6 +108,7 @@ ReadOutcome readOnePass(std::string_view data, Martif& martif, const ReadSetting
     const Position start = positionAt(data, root);
     ReadState e;
     e.binding.martif = &martif;
+    e.binding.choice = &settings.choice;
     e.declared = &declared;
     e.lines.doc = doc;
     outcome = readStretch(e, "", doc, true, settings, [&](size_t n) {

@@ -1,5 +1,6 @@
 #include "termbase/entry_facts.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -33,13 +34,90 @@ std::uint64_t lineFeeds(const std::string& field) {
   return n;
 }
 
+const LangSet* setAt(const TermEntry& entry, std::uint32_t index) {
+  return index < entry.LangSets.size() ? &entry.LangSets[index] : nullptr;
+}
+
+// Counts the entry whose set for column has language (not empty) into column.
+bool noteColumn(ColumnLanguages& column, std::string_view language, std::uint32_t& hint) {
+  bool first = count(column.withLanguage);
+  if (noteLanguage(column.languages, language, hint) != 0 && column.firstOther.count == 0)
+    first |= count(column.firstOther);
+  return first;
+}
+
+void addColumn(ColumnLanguages& column, const ColumnLanguages& later, std::uint64_t firstLine) {
+  if (later.withLanguage.count == 0)
+    return;
+  // later's other language is other than its own first entry's: where that is not the first
+  // entry's of column, later's first entry with a language is the first in another.
+  if (column.firstOther.count == 0) {
+    if (column.withLanguage.count != 0 &&
+        column.languages.met.front().language != later.languages.met.front().language)
+      column.firstOther = {1, later.withLanguage.firstLine + firstLine - 1};
+    else
+      add(column.firstOther, later.firstOther, firstLine);
+  }
+  add(column.withLanguage, later.withLanguage, firstLine);
+  addLanguages(column.languages, later.languages);
+}
+
+void forgetCounts(Languages& languages) {
+  for (LanguageCount& l : languages.met)
+    l.count = 0;
+}
+
 } // namespace
+
+std::size_t noteLanguage(Languages& languages, std::string_view language, std::uint32_t& hint) {
+  std::vector<LanguageCount>& met = languages.met;
+  std::size_t at = hint;
+  // Nearly always the language of the entry before: one comparison.
+  if (at >= met.size() || met[at].language != language) {
+    at = 0;
+    while (at < met.size() && met[at].language != language)
+      ++at;
+  }
+  if (at == met.size()) {
+    if (met.size() == mostLanguages) {
+      if (!languages.more) {
+        languages.more = true;
+        forgetCounts(languages);
+      }
+      return mostLanguages;
+    }
+    met.push_back({std::string(language), 0});
+  }
+  hint = static_cast<std::uint32_t>(at);
+  if (!languages.more)
+    ++met[at].count;
+  return at;
+}
+
+void addLanguages(Languages& languages, const Languages& later) {
+  for (const LanguageCount& l : later.met) {
+    std::size_t at = 0;
+    while (at < languages.met.size() && languages.met[at].language != l.language)
+      ++at;
+    if (at < languages.met.size())
+      languages.met[at].count += l.count;
+    else if (languages.met.size() < mostLanguages)
+      languages.met.push_back(l);
+    else
+      languages.more = true;
+  }
+  languages.more |= later.more;
+  if (languages.more)
+    forgetCounts(languages);
+}
 
 bool noteEntry(EntryFacts& facts, const TermEntry& entry, TigSets tigSets) {
   ++facts.entries;
   const size_t sets = entry.LangSets.size();
-  const TermGrp* source = sets > 0 ? &entry.LangSets[0].Ntg.TermGroup : nullptr;
-  const TermGrp* target = sets > 1 ? &entry.LangSets[1].Ntg.TermGroup : nullptr;
+  const LangSet* sourceSet = setAt(entry, entry.SourceSet);
+  const LangSet* targetSet = setAt(entry, entry.TargetSet);
+  const TermGrp* source = sourceSet ? &sourceSet->Ntg.TermGroup : nullptr;
+  const TermGrp* target = targetSet ? &targetSet->Ntg.TermGroup : nullptr;
   const bool noSource = !source || source->Term.empty();
   const bool noTarget = !target || target->Term.empty();
   bool first = false;
@@ -47,21 +125,41 @@ bool noteEntry(EntryFacts& facts, const TermEntry& entry, TigSets tigSets) {
     first |= count(facts.termless);
   if ((noSource && (tigSets & 1)) || (noTarget && (tigSets & 2)))
     first |= count(facts.termInTig);
-  if (sets < 2)
+  if (!sourceSet || !targetSet)
     first |= count(facts.fewLangSets);
   if ((source && (splitsRow(source->Term) || splitsRow(source->TermNote) ||
-                  splitsRow(entry.LangSets[0].DGrp.Description))) ||
+                  splitsRow(sourceSet->DGrp.Description))) ||
       (target && splitsRow(target->Term))) {
     first |= count(facts.splitRow);
-    facts.lineBreaks += lineFeeds(source->Term) + lineFeeds(source->TermNote) +
-                        lineFeeds(entry.LangSets[0].DGrp.Description) +
-                        (target ? lineFeeds(target->Term) : 0);
+    // Under a choice of languages, the entry may have a target set and no source set.
+    if (source)
+      facts.lineBreaks += lineFeeds(source->Term) + lineFeeds(source->TermNote) +
+                          lineFeeds(sourceSet->DGrp.Description);
+    if (target)
+      facts.lineBreaks += lineFeeds(target->Term);
   }
+  if (sets > 2)
+    first |= count(facts.manyLangSets);
+  LanguageHints& hints = facts.hints;
+  for (size_t i = 0; i < sets; ++i)
+    if (const std::string& language = entry.LangSets[i].Lang; !language.empty())
+      noteLanguage(facts.languages, language, hints.sets[std::min(i, hints.sets.size() - 1)]);
+  const bool sourceLanguage = sourceSet && !sourceSet->Lang.empty();
+  const bool targetLanguage = targetSet && !targetSet->Lang.empty();
+  if (sourceLanguage)
+    first |= noteColumn(facts.source, sourceSet->Lang, hints.source);
+  if (targetLanguage)
+    first |= noteColumn(facts.target, targetSet->Lang, hints.target);
+  if (sourceLanguage && targetLanguage && sourceSet->Lang == targetSet->Lang)
+    first |= count(facts.sameLanguage);
   return first;
 }
 
 void setFirstLines(EntryFacts& facts, std::uint64_t line) {
-  for (EntryTally* tally : {&facts.termless, &facts.termInTig, &facts.fewLangSets, &facts.splitRow})
+  for (EntryTally* tally :
+       {&facts.termless, &facts.termInTig, &facts.fewLangSets, &facts.splitRow, &facts.sameLanguage,
+        &facts.manyLangSets, &facts.source.withLanguage, &facts.source.firstOther,
+        &facts.target.withLanguage, &facts.target.firstOther})
     if (tally->count != 0 && tally->firstLine == 0)
       tally->firstLine = line;
 }
@@ -73,4 +171,9 @@ void addFacts(EntryFacts& facts, const EntryFacts& later, std::uint64_t firstLin
   add(facts.termInTig, later.termInTig, firstLine);
   add(facts.fewLangSets, later.fewLangSets, firstLine);
   add(facts.splitRow, later.splitRow, firstLine);
+  add(facts.sameLanguage, later.sameLanguage, firstLine);
+  add(facts.manyLangSets, later.manyLangSets, firstLine);
+  addLanguages(facts.languages, later.languages);
+  addColumn(facts.source, later.source, firstLine);
+  addColumn(facts.target, later.target, firstLine);
 }

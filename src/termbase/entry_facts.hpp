@@ -2,7 +2,12 @@
 
 #include "termbase/termbase.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // Facts about the term entries read that the warnings after the rows tell of. They are kept
 // beside the records, not in them: a few counters a reading, whatever the number of entries.
@@ -14,6 +19,46 @@ struct EntryTally {
   std::uint64_t firstLine = 0;
 };
 
+// A language as the xml:lang of a language set writes it, and how often it was met.
+struct LanguageCount {
+  std::string language;
+  std::uint64_t count = 0;
+};
+
+// The most languages a list of languages holds: a term base of more is told of as one of
+// "more than" that many, and the memory the lists take does not grow with the input.
+inline constexpr std::size_t mostLanguages = 64;
+
+// Languages met, in order of first appearance: the first mostLanguages of them. Past that
+// many, more is set and the counts are no longer kept (all 0), so that the lists of the pieces
+// of a document join into exactly the list of one pass. An empty xml:lang, or none, is no
+// language and is not counted.
+struct Languages {
+  std::vector<LanguageCount> met;
+  bool more = false;
+};
+
+// The languages of one column of the rows: of the language sets the rows take their source
+// (or target) terms from.
+struct ColumnLanguages {
+  // The entries each language's set gave the column.
+  Languages languages;
+  // Entries whose set for the column has a language.
+  EntryTally withLanguage;
+  // The first entry whose set for the column has a language other than that of the first
+  // (languages.met[0]): count 1 once there is one. How many there are is told by the counts of
+  // the languages, which a piece of the document alone could not tell, not knowing the first.
+  EntryTally firstOther;
+};
+
+// Where the last entries found their languages in the lists, to look there first: not a fact,
+// and no part of what two readings compare.
+struct LanguageHints {
+  std::array<std::uint32_t, 16> sets{};
+  std::uint32_t source = 0;
+  std::uint32_t target = 0;
+};
+
 struct EntryFacts {
   std::uint64_t entries = 0;
   // The row has neither a source nor a target term.
@@ -21,16 +66,30 @@ struct EntryFacts {
   // The row lacks its source or its target term, and that language set holds a <tig>, where
   // terms stand that are not read.
   EntryTally termInTig;
-  // Fewer than two language sets: the row has no target term.
+  // The row has no language set for its source or its target: by position, the entry has fewer
+  // than two language sets, and the row has no target term.
   EntryTally fewLangSets;
   // A field of the row holds a line end or a tab: the row spans several lines of the glossary
   // or has more than four fields.
   EntryTally splitRow;
   // The line feeds inside the fields of the rows: the lines of the glossary beyond its rows.
   std::uint64_t lineBreaks = 0;
+  // The row's source and target language sets have the same language: the target term is a
+  // synonym, not a translation.
+  EntryTally sameLanguage;
+  // More than two language sets: the row holds two of the entry's languages.
+  EntryTally manyLangSets;
+  // The languages of all language sets, in order of first appearance, each counted a set: what
+  // a front end may offer to choose from (RowChoice).
+  Languages languages;
+  // The languages of the rows' source and target columns.
+  ColumnLanguages source;
+  ColumnLanguages target;
+  LanguageHints hints;
 };
 
-// Which of an entry's first two language sets hold a <tig>: bit 0 the source, bit 1 the target.
+// Which of an entry's source and target language sets hold a <tig>: bit 0 the source, bit 1
+// the target.
 using TigSets = unsigned char;
 
 // Counts entry, completed, into facts. True when it is the first of a kind: its line is then
@@ -43,3 +102,10 @@ void setFirstLines(EntryFacts& facts, std::uint64_t line);
 // Adds to facts those of the entries that follow them in the document, later, whose lines a
 // parser counted from 1 at the document's line firstLine.
 void addFacts(EntryFacts& facts, const EntryFacts& later, std::uint64_t firstLine);
+
+// Counts one more of language into languages; its index in languages.met, or mostLanguages
+// when it is not listed (the list is full). hint: where to look first, set to where it was.
+std::size_t noteLanguage(Languages& languages, std::string_view language, std::uint32_t& hint);
+
+// Adds to languages those met later in the document.
+void addLanguages(Languages& languages, const Languages& later);

@@ -2,9 +2,8 @@
 
 namespace {
 
-// An entry with fewer than two language sets reads the missing ones as empty, so every
-// entry gives exactly one row.
-const LangSet& langSetAt(const TermEntry& entry, size_t index) {
+// A language set the entry lacks reads as empty, so every entry gives exactly one row.
+const LangSet& langSetAt(const TermEntry& entry, std::uint32_t index) {
   static const LangSet empty;
   return index < entry.LangSets.size() ? entry.LangSets[index] : empty;
 }
@@ -12,8 +11,8 @@ const LangSet& langSetAt(const TermEntry& entry, size_t index) {
 } // namespace
 
 RowFields rowFields(const TermEntry& entry) {
-  const LangSet& source = langSetAt(entry, 0);
-  const LangSet& target = langSetAt(entry, 1);
+  const LangSet& source = langSetAt(entry, entry.SourceSet);
+  const LangSet& target = langSetAt(entry, entry.TargetSet);
   return {source.Ntg.TermGroup.Term, source.Ntg.TermGroup.TermNote, source.DGrp.Description,
           target.Ntg.TermGroup.Term};
 }

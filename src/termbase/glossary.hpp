@@ -13,8 +13,9 @@ struct RowFields {
   std::string_view targetTerm;
 };
 
-// An entry with fewer than two language sets reads the missing ones as empty, so every entry
-// gives exactly one row.
+// The source fields come from the language set entry.SourceSet, the target term from
+// entry.TargetSet (by position the first and the second). A language set the entry lacks reads
+// as empty, so every entry gives exactly one row.
 RowFields rowFields(const TermEntry& entry);
 
 // The glossary row of entry, told part by part to out (a function taking a string_view):

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,18 @@ struct LangSet {
   NTig Ntg;
 };
 
+// An index of no language set: past those of any entry.
+inline constexpr std::uint32_t noLangSet = UINT32_MAX;
+
 struct TermEntry {
   ElementName XMLName;
   std::string Id;
   std::vector<LangSet> LangSets;
+  // The language sets the entry's row takes its source and its target from: the first and the
+  // second by position, or those a reading chose by language (RowChoice); noLangSet, or an
+  // index past the last set, for none.
+  std::uint32_t SourceSet = 0;
+  std::uint32_t TargetSet = 1;
 };
 
 struct Body {

@@ -69,6 +69,13 @@ bool startInBody(Binding& b, std::string_view local, Attributes atts) {
   setAttribute(entry.Id, atts, "id");
   b.place = Place::TermEntry;
   b.entryTigSets = 0;
+  if (const RowChoice* choice = b.choice) {
+    // A chosen language's set is not known until one of its language is met.
+    if (!choice->sourceLanguage.empty())
+      entry.SourceSet = noLangSet;
+    if (!choice->targetLanguage.empty())
+      entry.TargetSet = noLangSet;
+  }
   return true;
 }
 
@@ -87,6 +94,15 @@ bool startInEntry(Binding& b, std::string_view local, Attributes atts) {
   set.XMLName.Local = "langSet";
   setAttribute(set.Lang, atts, "xml:lang");
   b.place = Place::LangSet;
+  if (const RowChoice* choice = b.choice) {
+    // The first set of a chosen language is the row's; xml:lang is compared as written.
+    TermEntry& entry = currentEntry(b);
+    const auto index = static_cast<std::uint32_t>(sets.size() - 1);
+    if (entry.SourceSet == noLangSet && set.Lang == choice->sourceLanguage)
+      entry.SourceSet = index;
+    if (entry.TargetSet == noLangSet && set.Lang == choice->targetLanguage)
+      entry.TargetSet = index;
+  }
   return true;
 }
 
@@ -102,9 +118,22 @@ bool startInLangSet(Binding& b, std::string_view local) {
     b.place = Place::Ntig;
     return true;
   }
+  if (local != "tig")
+    return false;
+  if (b.choice && b.choice->termsInTig) {
+    // Read as <ntig><termGrp>...</termGrp></ntig>: its children are those of a <termGrp>.
+    set.Ntg.XMLName.Local = "ntig";
+    set.Ntg.TermGroup.XMLName.Local = "termGrp";
+    b.place = Place::Tig;
+    return true;
+  }
   // Terms in <tig> are not read, but the warnings after the rows tell of them.
-  if (const size_t sets = currentEntry(b).LangSets.size(); local == "tig" && sets <= 2)
-    b.entryTigSets |= static_cast<TigSets>(1u << (sets - 1));
+  const TermEntry& entry = currentEntry(b);
+  const size_t index = entry.LangSets.size() - 1;
+  if (index == entry.SourceSet)
+    b.entryTigSets |= 1;
+  if (index == entry.TargetSet)
+    b.entryTigSets |= 2;
   return false;
 }
 
@@ -126,9 +155,9 @@ bool startInNtig(Binding& b, std::string_view local) {
 bool startInTermGrp(Binding& b, std::string_view local) {
   TermGrp& group = currentLangSet(b).Ntg.TermGroup;
   if (local == "term")
-    enterField(b, group.Term, Place::TermGrp);
+    enterField(b, group.Term, b.place);
   else if (local == "termNote")
-    enterField(b, group.TermNote, Place::TermGrp);
+    enterField(b, group.TermNote, b.place);
   else
     return false;
   return true;
@@ -154,6 +183,7 @@ bool bindChild(Binding& b, std::string_view local, Attributes atts) {
   case Place::Ntig:
     return startInNtig(b, local);
   case Place::TermGrp:
+  case Place::Tig:
     return startInTermGrp(b, local);
   case Place::Field:
   case Place::Done:
@@ -207,6 +237,7 @@ BoundEnd bindEnd(Binding& b) {
     break;
   case Place::DescripGrp:
   case Place::Ntig:
+  case Place::Tig:
     b.place = Place::LangSet;
     break;
   case Place::TermGrp:

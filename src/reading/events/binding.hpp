@@ -5,6 +5,7 @@
 // warnings. It knows nothing of readers, positions or pieces (events.hpp does).
 
 #include "termbase/entry_facts.hpp"
+#include "termbase/row_choice.hpp"
 #include "termbase/termbase.hpp"
 #include "text/xml_chars.hpp"
 
@@ -24,6 +25,8 @@ enum class Place : unsigned char {
   DescripGrp,
   Ntig,
   TermGrp,
+  // A <tig> read as an <ntig> holding a <termGrp> (RowChoice::termsInTig).
+  Tig,
   Field,
   Done,
 };
@@ -44,8 +47,10 @@ struct Binding {
   bool headerRead = false;
   // Takes a root of any name in place of <martif> (the XML conformance test needs it).
   bool anyRoot = false;
+  // Which terms go in the rows; the plain reading when null.
+  const RowChoice* choice = nullptr;
   // For the warnings after the rows: the facts of the entries completed, and which of the
-  // open entry's first two language sets hold a <tig>.
+  // open entry's source and target language sets hold a <tig>.
   EntryFacts facts;
   TigSets entryTigSets = 0;
 };

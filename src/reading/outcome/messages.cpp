@@ -1,5 +1,6 @@
 #include "reading/outcome/messages.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -193,9 +194,109 @@ std::string entryWarning(std::string_view input, const EntryTally& tally, std::u
   return warning;
 }
 
+// How many languages are told by name in a list of them; the rest are "N more".
+constexpr std::size_t languagesNamed = 5;
+
+// "en, da and fr", "en, da, fr, de, it and 4 more": the first languages of names, and how many
+// follow them (more: a list that stops at mostLanguages, of which there are more).
+std::string languageList(const std::vector<std::string>& names, bool more) {
+  std::string list;
+  const std::size_t named = std::min(names.size(), languagesNamed);
+  for (std::size_t i = 0; i < named; ++i) {
+    if (i != 0)
+      list += i + 1 == named && names.size() == named && !more ? " and " : ", ";
+    list += names[i];
+  }
+  if (names.size() > named || more)
+    list += " and " + std::string(more ? "more than " : "") + std::to_string(names.size() - named) +
+            " more";
+  return list;
+}
+
+std::vector<std::string> namesOf(const std::vector<LanguageCount>& met) {
+  std::vector<std::string> names;
+  for (const LanguageCount& l : met)
+    names.push_back(l.language);
+  return names;
+}
+
+// The languages of a column by count, most first (in order of first appearance among equals):
+// "en in 120 term entries, de in 4 and fr in 1", or without counts once there are more than
+// mostLanguages of them.
+std::string columnList(const Languages& languages) {
+  if (languages.more)
+    return "more than " + std::to_string(mostLanguages) + " languages, among them " +
+           languageList(namesOf(languages.met), true);
+  std::vector<LanguageCount> byCount = languages.met;
+  std::stable_sort(
+      byCount.begin(), byCount.end(),
+      [](const LanguageCount& a, const LanguageCount& b) { return a.count > b.count; });
+  std::vector<std::string> names;
+  for (const LanguageCount& l : byCount)
+    names.push_back(l.language + " in " + std::to_string(l.count) +
+                    (names.empty() ? l.count == 1 ? " term entry" : " term entries" : ""));
+  return std::to_string(languages.met.size()) + " languages, " + languageList(names, false);
+}
+
+// The language most of a column's entries have; the first met when the counts are not kept.
+std::string_view mainLanguage(const Languages& languages) {
+  const LanguageCount* main = nullptr;
+  for (const LanguageCount& l : languages.met)
+    if (!main || l.count > main->count)
+      main = &l;
+  return main ? std::string_view(main->language) : std::string_view();
+}
+
+// Where a column's terms come from: "each term entry's first language set", or "the first
+// language set of xml:lang \"en\" in each term entry".
+std::string columnSource(const std::string& chosen, std::string_view position) {
+  if (!chosen.empty())
+    return "the first language set of xml:lang \"" + chosen + "\" in each term entry";
+  return "each term entry's " + std::string(position) + " language set";
+}
+
+// The warning about a column whose entries are in more than one language, or none.
+void warnOfMixedColumn(std::vector<std::string>& warnings, const FileNames& names,
+                       const EntryFacts& facts, const ColumnLanguages& column,
+                       std::string_view which, const std::string& from) {
+  if (column.firstOther.count == 0)
+    return;
+  const Languages& languages = column.languages;
+  const std::string first(languages.met.front().language);
+  const std::string terms = std::string(which) + " term";
+  const std::string inColumn = "the " + terms + "s of " + std::string(names.output) + " (from " +
+                               from + ") are in " + columnList(languages);
+  if (languages.more) {
+    // How many entries are in the first language is not known past mostLanguages.
+    warnings.push_back(std::string(names.input) + ": " + inColumn +
+                       "; the first term entry with a " + terms + " in a language other than " +
+                       first + " is at line " + std::to_string(column.firstOther.firstLine));
+    return;
+  }
+  const EntryTally others{column.withLanguage.count - languages.met.front().count,
+                          column.firstOther.firstLine};
+  const std::string rest =
+      " in a language other than " + first + ", that of the first " + terms + ": " + inColumn;
+  warnings.push_back(entryWarning(names.input, others, facts.entries, "has its " + terms + rest,
+                                  "have their " + terms + "s" + rest));
+}
+
+// "en (the first language set of each term entry)", or "en (as chosen)": the language of a
+// column and where it comes from; "no language" for a column without.
+std::string columnLanguage(const ColumnLanguages& column, const std::string& chosen,
+                           std::string_view position) {
+  const std::string_view main = mainLanguage(column.languages);
+  std::string words =
+      main.empty() ? std::string("language sets without xml:lang") : std::string(main);
+  if (!chosen.empty())
+    return words + " (as chosen)";
+  return words + " (" + std::string(position) + ")";
+}
+
 } // namespace
 
-std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names) {
+std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names,
+                                          const RowChoice& choice) {
   const std::string output = named(names.output);
   // Where the README shows how to get terms kept in <tig> read as they are.
   const std::string tigRewrite =
@@ -213,8 +314,12 @@ std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNam
     warning += facts.entries == 1
                    ? ": the one term entry has no term"
                    : ": none of the " + std::to_string(facts.entries) + " term entries has a term";
-    warning += " at langSet/ntig/termGrp/term; terms in <tig> are not read, so no row of " +
-               output + " has a source or target term" + tigRewrite;
+    if (choice.termsInTig)
+      warning += " at langSet/ntig/termGrp/term or langSet/tig/term, so no row of " + output +
+                 " has a source or target term";
+    else
+      warning += " at langSet/ntig/termGrp/term; terms in <tig> are not read, so no row of " +
+                 output + " has a source or target term" + tigRewrite;
     warnings.push_back(std::move(warning));
   } else if (facts.termInTig.count != 0) {
     warnings.push_back(entryWarning(
@@ -226,11 +331,46 @@ std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNam
         "terms in <tig> are not read, so their rows of " +
             output + " lack those terms" + tigRewrite));
   }
-  if (facts.fewLangSets.count != 0)
+  const bool chosen = !choice.sourceLanguage.empty() || !choice.targetLanguage.empty();
+  if (facts.fewLangSets.count != 0 && !chosen)
     warnings.push_back(entryWarning(
         names.input, facts.fewLangSets, facts.entries,
         "has fewer than two language sets, so its row of " + output + " has no target term",
         "have fewer than two language sets, so their rows of " + output + " have no target term"));
+  else if (facts.fewLangSets.count != 0)
+    warnings.push_back(entryWarning(
+        names.input, facts.fewLangSets, facts.entries,
+        "has no language set of the source or the target language chosen, so its row of " + output +
+            " lacks that language's term",
+        "have no language set of the source or the target language chosen, so their rows of " +
+            output + " lack that language's terms"));
+  if (facts.sameLanguage.count != 0)
+    warnings.push_back(entryWarning(
+        names.input, facts.sameLanguage, facts.entries,
+        "has its source and target terms in language sets of the same language, so the target "
+        "term of its row of " +
+            output + " is a synonym in that language, not a translation",
+        "have their source and target terms in language sets of the same language, so the "
+        "target terms of their rows of " +
+            output + " are synonyms in that language, not translations"));
+  warnOfMixedColumn(warnings, names, facts, facts.source, "source",
+                    columnSource(choice.sourceLanguage, "first"));
+  warnOfMixedColumn(warnings, names, facts, facts.target, "target",
+                    columnSource(choice.targetLanguage, "second"));
+  if (facts.manyLangSets.count != 0 && !facts.languages.met.empty()) {
+    const Languages& all = facts.languages;
+    const std::string count =
+        all.more ? "more than " + std::to_string(mostLanguages) : std::to_string(all.met.size());
+    const std::string rest =
+        " more than two language sets, but a row holds two: the term base holds " + count +
+        (all.met.size() == 1 && !all.more ? " language" : " languages") + " (" +
+        languageList(namesOf(all.met), all.more) + "), and the rows of " + output + " hold " +
+        columnLanguage(facts.source, choice.sourceLanguage,
+                       "each term entry's first language set") +
+        " and " + columnLanguage(facts.target, choice.targetLanguage, "the second");
+    warnings.push_back(
+        entryWarning(names.input, facts.manyLangSets, facts.entries, "has" + rest, "have" + rest));
+  }
   return warnings;
 }
 

@@ -8,6 +8,7 @@
 
 #include "reading/outcome/outcome.hpp"
 #include "termbase/entry_facts.hpp"
+#include "termbase/row_choice.hpp"
 
 #include <cstdint>
 #include <string>
@@ -97,8 +98,9 @@ std::string standardOutputFailure(std::string_view reason);
 std::string argumentsNotice(const FileNames& names);
 
 // The warnings to give after the rows, one line each, about the term entries read as facts
-// tell of them. None when there is nothing to warn of.
-std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names = {});
+// tell of them, read with choice. None when there is nothing to warn of.
+std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names = {},
+                                          const RowChoice& choice = {});
 
 // How to convert the term base file from encoding to UTF-8, in words that end a message:
 // advice's (the front end's, which knows the system), else words that fit any system.

@@ -51,6 +51,7 @@ void readAhead(Pieces& ps, Piece& piece, std::string_view lead, const OpenElemen
     ReadState e;
     e.binding.martif = &r.martif;
     e.binding.anyRoot = ps.anyRoot;
+    e.binding.choice = &ps.settings.choice;
     e.watch = &watch;
     e.declared = ps.declared;
     const std::string_view text = view(piece.bytes);
@@ -134,6 +135,7 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
   ReadState e;
   e.binding.martif = &into.martif;
   e.binding.anyRoot = ps.anyRoot;
+  e.binding.choice = &ps.settings.choice;
   e.watch = &watch;
   e.declared = ps.declared;
   // Read in parts, which go: an entry's line is taken from expat at its start tag.
