@@ -274,8 +274,17 @@ void checkPieces(std::string_view input) {
 std::string dumpFacts(const EntryFacts& facts) {
   std::string out = std::to_string(facts.entries);
   for (const EntryTally& tally :
-       {facts.termless, facts.termInTig, facts.fewLangSets, facts.splitRow})
+       {facts.termless, facts.termInTig, facts.fewLangSets, facts.splitRow, facts.sameLanguage,
+        facts.manyLangSets, facts.source.withLanguage, facts.source.firstOther,
+        facts.target.withLanguage, facts.target.firstOther})
     (out += ' ') += std::to_string(tally.count) + '@' + std::to_string(tally.firstLine);
+  for (const Languages* languages :
+       {&facts.languages, &facts.source.languages, &facts.target.languages}) {
+    out += " [";
+    for (const LanguageCount& l : languages->met)
+      (out += l.language) += ':' + std::to_string(l.count) + ' ';
+    out += languages->more ? "and more]" : "]";
+  }
   return out;
 }
 

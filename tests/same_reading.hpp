@@ -47,11 +47,11 @@ inline std::string dump(const EntryFacts& facts) {
         facts.manyLangSets, facts.source.withLanguage, facts.source.firstOther,
         facts.target.withLanguage, facts.target.firstOther})
     (out += ' ') += std::to_string(tally.count) + '@' + std::to_string(tally.firstLine);
-  if (facts.lineBreaks != 0)
-    out += " lineBreaks=" + std::to_string(facts.lineBreaks);
   for (const Languages* languages :
        {&facts.languages, &facts.source.languages, &facts.target.languages})
     out += dump(*languages);
+  if (facts.lineBreaks != 0)
+    out += " lineBreaks=" + std::to_string(facts.lineBreaks);
   return out;
 }
 

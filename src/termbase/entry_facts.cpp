@@ -131,8 +131,7 @@ bool noteEntry(EntryFacts& facts, const TermEntry& entry, TigSets tigSets) {
                   splitsRow(sourceSet->DGrp.Description))) ||
       (target && splitsRow(target->Term))) {
     first |= count(facts.splitRow);
-    // An entry without a set for the source column (a language chosen it lacks) has no
-    // source fields.
+    // Under a choice of languages, the entry may have a target set and no source set.
     if (source)
       facts.lineBreaks += lineFeeds(source->Term) + lineFeeds(source->TermNote) +
                           lineFeeds(sourceSet->DGrp.Description);

@@ -44,7 +44,8 @@ RunReport reportRun(const FileNames& names, const RunResult& result, ConversionA
     fail(RunStatus::Partial,
          readFailure(names, read, rowsKept(result.rows, *result.facts), advice));
   // The rows kept are told of whether the document was read to its end or not.
-  for (std::string& text : glossaryWarnings(*result.facts, names))
+  for (std::string& text :
+       glossaryWarnings(*result.facts, names, result.choice ? *result.choice : RowChoice{}))
     report.messages.push_back({MessageKind::Warning, std::move(text)});
   return report;
 }

@@ -47,6 +47,8 @@ struct RunResult {
   std::uint64_t inputSize = 0;
   // Set when the term base could not be read to its end: what went wrong.
   const FileFailure* inputFailure = nullptr;
+  // The terms the rows were asked to take, when not those the program takes.
+  const RowChoice* choice = nullptr;
 };
 
 struct RunReport {
