@@ -69,7 +69,10 @@ std::string manPage() {
 
 // text with each of the numbers the messages were given in place of its name in the man page.
 std::string withNames(std::string text) {
-  for (const auto& [number, name] : {std::pair<std::string, std::string>{"4242", "\\fIn\\fP"},
+  for (const auto& [number, name] : {std::pair<std::string, std::string>{"4,242", "\\fIn\\fP"},
+                                     {"4,444", "\\fIm\\fP"},
+                                     {"4,545", "\\fIlines\\fP"},
+                                     {"4242", "\\fIn\\fP"},
                                      {"4444", "\\fIm\\fP"},
                                      {"4141", "\\fIline\\fP"},
                                      {"4343", "\\fIcolumn\\fP"},
@@ -144,7 +147,7 @@ TEST(Messages, EachStandsInTheManPage) {
   languages.languages.met = {{"a", 1}, {"b", 1}, {"c", 1}};
   const auto listsNamed = [](std::string warning) {
     for (const auto& [part, name] :
-         {std::pair<std::string, std::string>{"2 languages, x in 4242 term entries and "
+         {std::pair<std::string, std::string>{"2 languages, x in 4,242 term entries and "
                                               "\\fIlanguage\\fP in 1",
                                               "\\fIlanguages\\fP"},
           {"3 languages (a, b and c)", "\\fIk\\fP languages (\\fIlanguages\\fP)"},

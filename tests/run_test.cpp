@@ -1,5 +1,6 @@
 #include "corpus.hpp"
 #include "platform/platform.hpp"
+#include "reading/outcome/summary.hpp"
 #include "scratch.hpp"
 #include "system_errors.hpp"
 #include "terminal_screen.hpp"
@@ -760,8 +761,8 @@ TEST_F(ProgramRun, APartialGlossaryIsCountedInOnePassAndInPieces) {
               "MicrosoftTermCollection.tbx:" + std::to_string(entries + 4) +
                   ":21: mismatched end tag </termEntry>: expected </langSet>; out.txt now holds "
                   "only the " +
-                  std::to_string(entries) + " rows of the term entries before this point (" +
-                  std::to_string(entries + 2) +
+                  countInWords(entries) + " rows of the term entries before this point (" +
+                  countInWords(entries + 2) +
                   " lines: line breaks inside fields spread rows over several lines); mend the "
                   "term base there, or export it again");
     EXPECT_EQ(logMessage(r.err.substr(second)),

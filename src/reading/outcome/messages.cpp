@@ -1,5 +1,7 @@
 #include "reading/outcome/messages.hpp"
 
+#include "reading/outcome/summary.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -16,11 +18,6 @@ std::string stepOn(std::string_view step, std::string_view name, std::string_vie
   message += ": ";
   message += reason;
   return message;
-}
-
-// "the 12 rows", "the 1 row", in the words of a count of rows.
-std::string rowsInWords(std::uint64_t rows) {
-  return std::to_string(rows) + (rows == 1 ? " row" : " rows");
 }
 
 } // namespace
@@ -118,7 +115,7 @@ std::string rowsBeforeFailure(const FileNames& names, RowsKept kept) {
                       (kept.rows == 1 ? "entry" : "entries") + " before this point";
   // A line count of the file would say otherwise: say why.
   if (kept.lines != kept.rows)
-    words += " (" + std::to_string(kept.lines) +
+    words += " (" + countInWords(kept.lines) +
              " lines: line breaks inside fields spread rows over several lines)";
   return words;
 }
@@ -187,7 +184,7 @@ std::string entryWarning(std::string_view input, const EntryTally& tally, std::u
     warning += ": the term entry at line " + std::to_string(tally.firstLine) + " ";
     warning += one;
   } else {
-    warning += ": " + std::to_string(tally.count) + " of the " + std::to_string(entries) +
+    warning += ": " + countInWords(tally.count) + " of the " + countInWords(entries) +
                " term entries, the first at line " + std::to_string(tally.firstLine) + ", ";
     warning += many;
   }
@@ -233,7 +230,7 @@ std::string columnList(const Languages& languages) {
       [](const LanguageCount& a, const LanguageCount& b) { return a.count > b.count; });
   std::vector<std::string> names;
   for (const LanguageCount& l : byCount)
-    names.push_back(l.language + " in " + std::to_string(l.count) +
+    names.push_back(l.language + " in " + countInWords(l.count) +
                     (names.empty() ? l.count == 1 ? " term entry" : " term entries" : ""));
   return std::to_string(languages.met.size()) + " languages, " + languageList(names, false);
 }
@@ -313,7 +310,7 @@ std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNam
     std::string warning(names.input);
     warning += facts.entries == 1
                    ? ": the one term entry has no term"
-                   : ": none of the " + std::to_string(facts.entries) + " term entries has a term";
+                   : ": none of the " + countInWords(facts.entries) + " term entries has a term";
     if (choice.termsInTig)
       warning += " at langSet/ntig/termGrp/term or langSet/tig/term, so no row of " + output +
                  " has a source or target term";
