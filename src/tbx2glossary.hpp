@@ -65,6 +65,7 @@ using ::inputOpenFailure;
 using ::inputReadFailure;
 using ::outOfMemoryWhileConverting;
 using ::outOfMemoryWhileReading;
+using ::pageTigAdvice;
 using ::readFailure;
 using ::RowsKept;
 using ::rowsKept;

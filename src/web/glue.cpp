@@ -214,6 +214,7 @@ extern "C" void webConvert(double size, const char* name, int termsInTig,
                            const char* sourceLanguage, const char* targetLanguage) {
   FileNames names;
   names.input = name;
+  names.tigAdvice = pageTigAdvice;
   RowChoice choice;
   choice.termsInTig = termsInTig != 0;
   choice.sourceLanguage = sourceLanguage;

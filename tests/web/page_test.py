@@ -34,6 +34,9 @@ TIMESTAMP = re.compile(r"^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d ")
 # The words for converting a file's encoding differ by design: the console's a command of the
 # system's tools, the page's a text editor; what comes before them is the same.
 ADVICE = re.compile(r"(only UTF-8 is read; ).*$")
+# So do the words for having terms in <tig> read: the README's rewrite, the page's own choice.
+TIG = re.compile(r"; (\"Terms in <tig>\" in the README shows a one-line rewrite|the choice "
+                 r"\"Read the terms in <tig> as well\" below) has them read")
 
 
 def chromium(download_dir, profile_dir):
@@ -371,11 +374,15 @@ def check(name, console, page):
     # The program names the copies a rewrite keeps after its own file; the page after the base.
     stem = name.rsplit(".", 1)[0] if name.rfind(".") > 0 else name
     own_stem = CONSOLE_NAME.rsplit(".", 1)[0]
-    expected = [ADVICE.sub(r"\1(ADVICE)", line.replace(CONSOLE_NAME, name)
-                           .replace(own_stem + ".old.", stem + ".old.")
-                           .replace(own_stem + ".new.", stem + ".new."))
+    expected = [TIG.sub("; (TIG)", ADVICE.sub(r"\1(ADVICE)", line.replace(CONSOLE_NAME, name)
+                                              .replace(own_stem + ".old.", stem + ".old.")
+                                              .replace(own_stem + ".new.", stem + ".new.")))
                 for line in lines]
-    shown = [ADVICE.sub(r"\1(ADVICE)", text) for _, text in page["messages"]]
+    shown = [TIG.sub("; (TIG)", ADVICE.sub(r"\1(ADVICE)", text)) for _, text in page["messages"]]
+    # The page points at its own choice, the program at the README.
+    for _, text in page["messages"]:
+        if "README" in text and "<tig>" in text:
+            faults.append(f"the page's message points at the README: {text}")
     if shown != expected:
         faults.append(f"messages {shown} != the program's {expected}")
     if glossary is not None:

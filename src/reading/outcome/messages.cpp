@@ -295,9 +295,8 @@ std::string columnLanguage(const ColumnLanguages& column, const std::string& cho
 std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names,
                                           const RowChoice& choice) {
   const std::string output = named(names.output);
-  // Where the README shows how to get terms kept in <tig> read as they are.
-  const std::string tigRewrite =
-      "; \"Terms in <tig>\" in the README shows a one-line rewrite that has them read";
+  // How the front end has terms kept in <tig> read as they are.
+  const std::string tigRewrite = "; " + std::string(names.tigAdvice);
   std::vector<std::string> warnings;
   if (facts.splitRow.count != 0)
     warnings.push_back(

@@ -19,10 +19,19 @@
 inline constexpr std::string_view startNotice = "Converting...";
 inline constexpr std::string_view doneNotice = "Converted...";
 
-// The names the messages give the term base and the glossary.
+// How a person has terms kept in <tig> read: with the README's rewrite before the program
+// runs, or in the page with its own choice.
+inline constexpr std::string_view readmeTigAdvice =
+    "\"Terms in <tig>\" in the README shows a one-line rewrite that has them read";
+inline constexpr std::string_view pageTigAdvice =
+    "the choice \"Read the terms in <tig> as well\" below has them read";
+
+// The names the messages give the term base and the glossary, and the words of the front end
+// for having terms in <tig> read.
 struct FileNames {
   std::string_view input = "MicrosoftTermCollection.tbx";
   std::string_view output = "out.txt";
+  std::string_view tigAdvice = readmeTigAdvice;
 };
 
 // How to convert the term base file from encoding (an encoding name, or "UTF-16" or "UTF-32")
