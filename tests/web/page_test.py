@@ -35,8 +35,8 @@ TIMESTAMP = re.compile(r"^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d ")
 # system's tools, the page's a text editor; what comes before them is the same.
 ADVICE = re.compile(r"(only UTF-8 is read; ).*$")
 # So do the words for having terms in <tig> read: the README's rewrite, the page's own choice.
-TIG = re.compile(r"; (\"Terms in <tig>\" in the README shows a one-line rewrite|the choice "
-                 r"\"Read the terms in <tig> as well\" below) has them read")
+TIG = re.compile(r"; (\"Terms in <tig>\" in the README shows a one-line rewrite that|the "
+                 r"choice \"Read the terms in <tig> as well\" below) has them read")
 
 
 def chromium(download_dir, profile_dir):
