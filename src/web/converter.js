@@ -140,12 +140,15 @@ function convertFile(data, module, came) {
   const nextSlice = () => {
     if (port) {
       const slice = arrived.shift();
-      port.postMessage(0);
+      // The slice before is done with: its buffer goes back to be read into again.
+      const used = staged.buffer;
+      if (used.byteLength > 0) port.postMessage(used, [used]);
+      else port.postMessage(0);
       if (slice.reason !== undefined) {
         failure = slice.reason;
         return false;
       }
-      staged = new Uint8Array(slice.bytes);
+      staged = new Uint8Array(slice.bytes, 0, slice.size ?? slice.bytes.byteLength);
     } else {
       try {
         const size = sliceSizes[Math.min(slices++, sliceSizes.length - 1)];

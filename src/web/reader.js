@@ -1,21 +1,84 @@
 // The reading worker: reads the chosen file's slices ahead while the converting worker
 // (converter.js) converts the ones before, where the browser lets WebAssembly wait for a
 // promise (WebAssembly.Suspending). The page posts { file, port }: the slices go to port in
-// order, each as { bytes } (its ArrayBuffer transferred), at most slicesAhead before the
+// order, each as { bytes, size } (its ArrayBuffer transferred, of which the first size bytes are
+// the slice's; bytes alone are all the slice's), at most slicesAhead before the
 // converting worker tells it (any message) that it took one; { reason } when the browser could
-// not read the file. An empty slice ends a file that shrank after it was chosen.
+// not read the file. An empty slice ends a file that shrank after it was chosen. The converting
+// worker's message that it took a slice brings back the one before, done with, whose memory the
+// next slice is read into.
 'use strict';
 
-// Bytes read from the file at once: each read costs a round trip to the browser's process,
-// so larger slices read faster (Chromium here: 4 MiB 130 MB/s, 16 MiB 170 MB/s); the first
-// slices are smaller, so that the conversion starts sooner. The converting worker reads slices
-// of these sizes when it reads alone.
+// Bytes read from the file at once; the first slices are smaller, so that the conversion starts
+// sooner. The converting worker reads slices of these sizes when it reads alone.
 const sliceSizes = [1 << 20, 4 << 20, 16 << 20];
 // Slices read and posted, not yet taken.
 const slicesAhead = 2;
 
-self.onmessage = (event) => {
-  const { file, port } = event.data;
+function reason(error) {
+  return String((error && error.message) || error);
+}
+
+// The file's stream read into buffers of our own (a byte stream's "BYOB" reader): the same few
+// buffers go round between the two workers, so that the bytes are copied once on their way
+// from the browser and no memory is made anew for each slice. Reading a file in slices with
+// FileReaderSync makes a new buffer for each and costs several times the time (Chromium here,
+// 100 MB: 0.5 to 1 s against 0.1 to 0.2 s), time the conversion beside it loses on a machine
+// with few processors.
+function readStream(file, port, stream) {
+  let ahead = 0;
+  let slices = 0;
+  let at = 0;
+  let ended = false;
+  let busy = false;
+  const spare = [];
+  const buffer = (size) => {
+    const i = spare.findIndex((bytes) => bytes.byteLength === size);
+    return i >= 0 ? spare.splice(i, 1)[0] : new ArrayBuffer(size);
+  };
+  // One slice: its buffer filled up to its size or to the end of the file.
+  const slice = async () => {
+    const full = sliceSizes[Math.min(slices++, sliceSizes.length - 1)];
+    const size = Math.min(full, file.size - at);
+    let bytes = buffer(full);
+    let filled = 0;
+    while (filled < size) {
+      const { done, value } = await stream.read(new Uint8Array(bytes, filled, size - filled));
+      // The buffer comes back with each read, the last one too.
+      if (value) bytes = value.buffer;
+      if (done) break;
+      filled += value.byteLength;
+    }
+    return { bytes, filled };
+  };
+  const readOn = async () => {
+    if (busy) return;
+    busy = true;
+    try {
+      while (!ended && ahead < slicesAhead && at < file.size) {
+        const { bytes, filled } = await slice();
+        at += filled;
+        ended = filled === 0;
+        ++ahead;
+        // The buffer goes whole (a view of it cannot be transferred), with the size it holds.
+        port.postMessage({ bytes, size: filled }, [bytes]);
+      }
+    } catch (error) {
+      port.postMessage({ reason: reason(error) });
+      ended = true;
+    }
+    busy = false;
+  };
+  port.onmessage = (event) => {
+    --ahead;
+    if (event.data instanceof ArrayBuffer && event.data.byteLength > 0) spare.push(event.data);
+    readOn();
+  };
+  readOn();
+}
+
+// Each slice read with FileReaderSync: where the file's stream has no reader of that kind.
+function readSlices(file, port) {
   const reader = new FileReaderSync();
   let at = 0;
   let ahead = 0;
@@ -28,7 +91,7 @@ self.onmessage = (event) => {
         const size = sliceSizes[Math.min(slices++, sliceSizes.length - 1)];
         bytes = reader.readAsArrayBuffer(file.slice(at, at + size));
       } catch (error) {
-        port.postMessage({ reason: String((error && error.message) || error) });
+        port.postMessage({ reason: reason(error) });
         ended = true;
         return;
       }
@@ -43,4 +106,16 @@ self.onmessage = (event) => {
     readOn();
   };
   readOn();
+}
+
+self.onmessage = (event) => {
+  const { file, port } = event.data;
+  let stream = null;
+  try {
+    stream = file.stream().getReader({ mode: 'byob' });
+  } catch (error) {
+    stream = null;
+  }
+  if (stream) readStream(file, port, stream);
+  else readSlices(file, port);
 };
