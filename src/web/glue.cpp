@@ -189,7 +189,8 @@ RunReport convert(std::uint64_t size, const FileNames& names, const RowChoice& c
     report.keepsRows = false;
     report.messages.push_back({MessageKind::Failure, unreadableFailure(names.input, pullReason())});
   } else {
-    report = reportRun(names, {&read, &facts, kept.rows.rows, size, nullptr}, conversionAdvice);
+    report =
+        reportRun(names, {&read, &facts, kept.rows.rows, size, nullptr, &choice}, conversionAdvice);
   }
   if (report.keepsRows) {
     giveRows(kept);
