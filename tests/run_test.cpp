@@ -101,70 +101,6 @@ int runIn(const fs::path& dir, const std::string& args, const fs::path& out, con
 
 // Runs program in dir with standard input and output on NUL and standard error into a pipe,
 // read as the program writes it: its exit status and all it wrote there.
-// Each rewrite the program and the README suggest, pasted into a shell in the term base's
-// folder: the term base then converts, and the original stays beside it, byte for byte.
-TEST_F(ProgramRun, SuggestedRewritesKeepTheOriginalAndConvert) {
-  const std::string entry = "<termEntry><langSet><ntig><termGrp><term>caf\xE9</term></termGrp>"
-                            "</ntig></langSet><langSet><ntig><termGrp><term>coffee</term>"
-                            "</termGrp></ntig></langSet></termEntry>";
-  const std::string latin1 = "<martif><text><body>" + entry + "</body></text></martif>\n";
-  const std::string declared = "<?xml version=\"1.0\" encoding='ISO-8859-1'?>\n" + latin1;
-  const std::string tig = "<martif><text><body><termEntry><langSet><tig><term>a</term></tig>"
-                          "</langSet><langSet>\n<tig\n><term>b</term></tig></langSet>"
-                          "</termEntry></body></text></martif>";
-  // UTF-16 with its byte-order mark, from ASCII.
-  std::string wide = "\xFF\xFE";
-  for (const char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + tig)
-    (wide += c) += '\0';
-  const std::string readmeIconv = readmeLine("iconv -f ISO-8859-1 ", ".new.tbx");
-  ASSERT_FALSE(readmeIconv.empty()) << "no iconv line in README.md";
-  const std::string readmeSed = readmeLine("sed -E 's#<tig", ".new.tbx");
-  ASSERT_FALSE(readmeSed.empty()) << "no sed line for <tig> in README.md";
-  const std::string advised = "with this command in its folder: ";
-  const struct {
-    const char* name;
-    std::string bytes;
-    std::string command; // empty: the one the message gives
-    std::string rows;
-  } cases[] = {
-      {"declared ISO-8859-1", declared, "", "caf\xC3\xA9\t\t\tcoffee\n"},
-      {"Windows-1252 without a declaration", latin1, "", "caf\xC3\xA9\t\t\tcoffee\n"},
-      {"UTF-16", wide, "", "\t\t\t\n"},
-      {"the README's iconv line", declared, readmeIconv, "caf\xC3\xA9\t\t\tcoffee\n"},
-      {"the README's <tig> rewrite", tig, readmeSed, "a\t\t\tb\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(dir);
-    fs::create_directory(dir);
-    spit(dir / "MicrosoftTermCollection.tbx", c.bytes);
-    std::string command = c.command;
-    if (command.empty()) {
-      const Outcome before = run();
-      EXPECT_EQ(before.status, 1);
-      const size_t at = before.err.find(advised);
-      ASSERT_NE(at, std::string::npos) << before.err;
-      command = before.err.substr(at + advised.size());
-      command.resize(command.find('\n'));
-    }
-    SCOPED_TRACE(command);
-    ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + command).c_str()), 0);
-    const Outcome after = run();
-    EXPECT_EQ(after.status, 0) << after.err;
-    EXPECT_EQ(slurp(dir / "out.txt"), c.rows);
-    EXPECT_EQ(slurp(dir / "MicrosoftTermCollection.old.tbx"), c.bytes);
-    EXPECT_FALSE(fs::exists(dir / "MicrosoftTermCollection.new.tbx"));
-  }
-  // A conversion that fails leaves the term base where it was.
-  fs::remove_all(dir);
-  fs::create_directory(dir);
-  spit(dir / "MicrosoftTermCollection.tbx", declared);
-  std::string failing = readmeIconv;
-  failing.replace(failing.find("ISO-8859-1"), 10, "NO-SUCH-ENCODING");
-  EXPECT_NE(std::system(("cd '" + dir.string() + "' && " + failing + " 2>/dev/null").c_str()), 0);
-  EXPECT_EQ(slurp(dir / "MicrosoftTermCollection.tbx"), declared);
-}
-
 Outcome runWithErrorPipe(const fs::path& dir) {
   Outcome outcome;
   HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -511,6 +447,70 @@ TEST_F(ProgramRun, TheReadmesTigRewriteHasTheTermsRead) {
   }
   std::printf("the rewrite was tried on %zu term bases with terms in <tig>\n", tigBases);
   EXPECT_GT(tigBases, 0u) << "no term base of the corpus keeps its terms in <tig>";
+}
+
+// Each rewrite the program and the README suggest, pasted into a shell in the term base's
+// folder: the term base then converts, and the original stays beside it, byte for byte.
+TEST_F(ProgramRun, SuggestedRewritesKeepTheOriginalAndConvert) {
+  const std::string entry = "<termEntry><langSet><ntig><termGrp><term>caf\xE9</term></termGrp>"
+                            "</ntig></langSet><langSet><ntig><termGrp><term>coffee</term>"
+                            "</termGrp></ntig></langSet></termEntry>";
+  const std::string latin1 = "<martif><text><body>" + entry + "</body></text></martif>\n";
+  const std::string declared = "<?xml version=\"1.0\" encoding='ISO-8859-1'?>\n" + latin1;
+  const std::string tig = "<martif><text><body><termEntry><langSet><tig><term>a</term></tig>"
+                          "</langSet><langSet>\n<tig xml:id=\"t2\"><term>b</term></tig></langSet>"
+                          "</termEntry></body></text></martif>";
+  // UTF-16 with its byte-order mark, from ASCII.
+  std::string wide = "\xFF\xFE";
+  for (const char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + tig)
+    (wide += c) += '\0';
+  const std::string readmeIconv = readmeLine("iconv -f ISO-8859-1 ", ".new.tbx");
+  ASSERT_FALSE(readmeIconv.empty()) << "no iconv line in README.md";
+  const std::string readmeSed = readmeLine("sed -E 's#<tig", ".new.tbx");
+  ASSERT_FALSE(readmeSed.empty()) << "no sed line for <tig> in README.md";
+  const std::string advised = "with this command in its folder: ";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string command; // empty: the one the message gives
+    std::string rows;
+  } cases[] = {
+      {"declared ISO-8859-1", declared, "", "caf\xC3\xA9\t\t\tcoffee\n"},
+      {"Windows-1252 without a declaration", latin1, "", "caf\xC3\xA9\t\t\tcoffee\n"},
+      {"UTF-16", wide, "", "\t\t\t\n"},
+      {"the README's iconv line", declared, readmeIconv, "caf\xC3\xA9\t\t\tcoffee\n"},
+      {"the README's <tig> rewrite", tig, readmeSed, "a\t\t\tb\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    spit(dir / "MicrosoftTermCollection.tbx", c.bytes);
+    std::string command = c.command;
+    if (command.empty()) {
+      const Outcome before = run();
+      EXPECT_EQ(before.status, 1);
+      const size_t at = before.err.find(advised);
+      ASSERT_NE(at, std::string::npos) << before.err;
+      command = before.err.substr(at + advised.size());
+      command.resize(command.find('\n'));
+    }
+    SCOPED_TRACE(command);
+    ASSERT_EQ(std::system(("cd '" + dir.string() + "' && " + command).c_str()), 0);
+    const Outcome after = run();
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(slurp(dir / "out.txt"), c.rows);
+    EXPECT_EQ(slurp(dir / "MicrosoftTermCollection.old.tbx"), c.bytes);
+    EXPECT_FALSE(fs::exists(dir / "MicrosoftTermCollection.new.tbx"));
+  }
+  // A conversion that fails leaves the term base where it was.
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  spit(dir / "MicrosoftTermCollection.tbx", declared);
+  std::string failing = readmeIconv;
+  failing.replace(failing.find("ISO-8859-1"), 10, "NO-SUCH-ENCODING");
+  EXPECT_NE(std::system(("cd '" + dir.string() + "' && " + failing + " 2>/dev/null").c_str()), 0);
+  EXPECT_EQ(slurp(dir / "MicrosoftTermCollection.tbx"), declared);
 }
 
 Outcome runWithErrorPipe(const fs::path& dir) {
