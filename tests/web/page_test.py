@@ -426,7 +426,7 @@ def main():
         os.makedirs(download_dir)
         driver = chromium(download_dir, os.path.join(work, "profile"))
         try:
-            def report(label, faults):
+            def report(label, faults, detail=""):
                 nonlocal passed, failed
                 if faults:
                     failed += 1
@@ -435,7 +435,7 @@ def main():
                         print("    " + fault)
                 else:
                     passed += 1
-                    print(f"ok   {label}")
+                    print(f"ok   {label}{detail}")
 
             def checked(check, *args):
                 try:
@@ -471,17 +471,13 @@ def main():
                     faults = [f"{type(error).__name__}: {error}"]
                     page_run = None
                 faults += [f"a request to {url}" for url in requests_made(driver)]
-                if faults:
-                    failed += 1
-                    print(f"FAIL {label}:")
-                    for fault in faults:
-                        print("    " + fault)
-                else:
-                    passed += 1
+                detail = ""
+                if page_run:
                     size = os.path.getsize(term_base)
-                    print(f"ok   {label}: {page_run['state']}, {len(page_run['messages'])} "
-                          f"message(s), {page_run['table_rows']} rows shown, "
-                          f"{size / 1e6 / max(page_run['seconds'], 1e-9):.0f} MB/s")
+                    detail = (f": {page_run['state']}, {len(page_run['messages'])} message(s), "
+                              f"{page_run['table_rows']} rows shown, "
+                              f"{size / 1e6 / max(page_run['seconds'], 1e-9):.0f} MB/s")
+                report(label, faults, detail)
         finally:
             driver.quit()
     print(f"{passed} passed, {failed} failed")
