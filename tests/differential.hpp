@@ -95,8 +95,8 @@ inline std::vector<Way> programWays(std::size_t size, big_documents::Dice& dice)
   return ways;
 }
 
-// Readings in pieces of 1 byte to a few KB, in chunks of leastChunk bytes to 4 KB, on 4, 2 and
-// 1 threads, and the program's reader in one pass in small chunks. (Chunks of a byte cost
+// Readings in pieces of 1 byte to a few KB, in chunks of leastChunk bytes to 4 KB, on 16, 8, 4,
+// 2 and 1 threads (more threads than processors included), and the program's reader in one pass in small chunks. (Chunks of a byte cost
 // about a second a few MB: leastChunk keeps that in bounds for big documents.)
 inline std::vector<Way> smallWays(big_documents::Dice& dice, std::size_t leastChunk = 1) {
   const auto small = [&](unsigned threads) {
@@ -119,7 +119,7 @@ inline std::vector<Way> smallWays(big_documents::Dice& dice, std::size_t leastCh
   onePass.name += " in small chunks";
   onePass.settings.chunks = small(1).chunks;
   std::vector<Way> ways{onePass};
-  for (const unsigned threads : {4u, 2u, 1u})
+  for (const unsigned threads : {16u, 8u, 4u, 2u, 1u})
     ways.push_back({"small sizes on " + std::to_string(threads) + " threads", small(threads)});
   return ways;
 }

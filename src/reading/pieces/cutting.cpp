@@ -30,6 +30,7 @@ void giveSpare(Pieces& ps, Bytes& bytes) {
 
 Piece& newPiece(Pieces& ps, std::uint64_t start, bool beginsAtPoint) {
   auto piece = std::make_unique<Piece>();
+  piece->index = pieceCount(ps);
   piece->start = start;
   piece->beginsAtPoint = beginsAtPoint;
   piece->bytes = takeSpare(ps);
@@ -139,21 +140,42 @@ void pump(Pieces& ps) {
                           : (64 << 10);
   const size_t room = std::min({chunk, near, last.bytes.capacity - last.bytes.size});
   const size_t n = pullInput(ps.input, last.bytes.data.get() + last.bytes.size, room);
-  size_t complete = 0;
+  size_t readable = 0;
   {
     const std::lock_guard<std::mutex> lock(ps.mutex);
-    complete = ps.waiting;
     if (n == 0) {
       endDocument(ps);
     } else {
       last.bytes.size += n;
       takeIn(ps, last.bytes.size - n);
     }
-    complete = ps.waiting - complete;
+    readable = newlyReadable(ps);
   }
-  // The threads wait for pieces to read: they hear of it when one is complete.
-  if (complete > 0)
-    ps.changed.notify_all();
+  // The threads wait for pieces to read: one hears of each piece now complete.
+  wakeReaders(ps, readable);
+}
+
+size_t newlyReadable(Pieces& ps) {
+  if (!ps.contextKnown)
+    return 0;
+  const size_t end = std::min(ps.waiting, ps.joinAt + ps.ahead + 1);
+  size_t readable = 0;
+  for (size_t k = std::max({ps.offered, ps.joinAt, ps.dropped}); k < end; ++k) {
+    const Piece& piece = pieceAt(ps, k);
+    if (!piece.claimed && !piece.cancelled.load() && worthReading(piece))
+      ++readable;
+  }
+  ps.offered = std::max(ps.offered, end);
+  return readable;
+}
+
+void wakeReaders(Pieces& ps, size_t readable) {
+  if (readable >= ps.settings.threads) {
+    ps.work.notify_all();
+    return;
+  }
+  for (size_t k = 0; k < readable; ++k)
+    ps.work.notify_one();
 }
 
 // Brings piece k to complete, pulling the input as needed.

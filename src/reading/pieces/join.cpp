@@ -33,17 +33,21 @@ void readPieces(Pieces& ps) {
     Piece* piece = nullptr;
     {
       std::unique_lock<std::mutex> lock(ps.mutex);
-      ps.changed.wait(lock, [&] { return ps.stop || (piece = nextToRead(ps)) != nullptr; });
+      ps.work.wait(lock, [&] { return ps.stop || (piece = nextToRead(ps)) != nullptr; });
       if (ps.stop)
         return;
       piece->claimed = true;
     }
     readAhead(ps, *piece, ps.lead, &ps.context);
+    bool awaited = false;
     {
       const std::lock_guard<std::mutex> lock(ps.mutex);
       piece->done = true;
+      awaited = ps.joinWaits == piece->index;
     }
-    ps.changed.notify_all();
+    // The join hears only of the piece it waits for.
+    if (awaited)
+      ps.joined.notify_one();
   }
 }
 
@@ -59,7 +63,7 @@ struct Workers {
       for (const std::unique_ptr<Piece>& piece : ps.all)
         piece->cancelled.store(true);
     }
-    ps.changed.notify_all();
+    ps.work.notify_all();
     for (std::thread& thread : threads)
       thread.join();
   }
@@ -90,7 +94,9 @@ Piece& awaitPiece(Pieces& ps, size_t i) {
       piece.done = true;
       return piece;
     }
-    ps.changed.wait(lock, [&] { return piece.done; });
+    ps.joinWaits = i;
+    ps.joined.wait(lock, [&] { return piece.done; });
+    ps.joinWaits = SIZE_MAX;
     return piece;
   }
 }
@@ -162,6 +168,7 @@ ReadOutcome joinPieces(Pieces& ps, Position start, Martif& martif, const EntrySi
       return outcome;
     }
     at = shiftedBy(r.where, at, leadCharacters);
+    size_t readable = 0;
     {
       const std::lock_guard<std::mutex> lock(ps.mutex);
       if (!ps.contextKnown) {
@@ -173,8 +180,10 @@ ReadOutcome joinPieces(Pieces& ps, Position start, Martif& martif, const EntrySi
       for (size_t k = i + 1; k < next; ++k)
         pieceAt(ps, k).cancelled.store(true);
       ps.joinAt = next;
+      readable = newlyReadable(ps);
     }
-    ps.changed.notify_all();
+    // The window has moved on: the pieces it now takes in are for the threads to read.
+    wakeReaders(ps, readable);
     i = next;
     dropBehind(ps);
   }

@@ -86,6 +86,7 @@ struct StretchReading {
 // ahead, by a thread or by the join, counts only once the reading before it has reached its
 // first byte as a split point: the pieces are only a way to read a sound document sooner.
 struct Piece {
+  size_t index = 0;        // its place among the pieces, from 0
   std::uint64_t start = 0; // offset of its first byte from the root's '<'
   // Its own bytes, then, for a piece that ends at a split point, those of the tag there (up
   // to its '>', or a bounded length), so that its reading can see that tag whole.
@@ -132,12 +133,18 @@ struct Pieces {
   // Guarded by mutex: the pieces (only the calling thread adds, fills and drops them; a
   // piece's bytes change only while it is not complete), their claims, and what follows.
   std::mutex mutex;
-  std::condition_variable changed;
+  // The threads that read ahead wait on work: each piece that becomes theirs to read wakes
+  // one of them, the end wakes all. The join waits on joined for the one piece it needs,
+  // which wakes it alone when it is done.
+  std::condition_variable work;
+  std::condition_variable joined;
   std::deque<std::unique_ptr<Piece>> all;
-  size_t dropped = 0; // the index of all.front()
-  size_t joinAt = 0;  // the piece the join has come to
-  size_t waiting = 0; // pieces before this are complete
-  bool stop = false;  // the reading is over: threads end
+  size_t dropped = 0;          // the index of all.front()
+  size_t joinAt = 0;           // the piece the join has come to
+  size_t waiting = 0;          // pieces before this are complete
+  size_t offered = 0;          // pieces before this have been offered to the threads
+  size_t joinWaits = SIZE_MAX; // the piece the join waits for, if it waits
+  bool stop = false;           // the reading is over: threads end
 };
 
 inline Piece& pieceAt(Pieces& ps, size_t k) { return *ps.all[k - ps.dropped]; }
@@ -156,6 +163,12 @@ void pump(Pieces& ps);
 
 // Brings piece k to complete, pulling the input as needed; on the calling thread only.
 Piece& awaitComplete(Pieces& ps, size_t k);
+
+// Counts the pieces that have become readable ahead since the last count (complete, within the
+// join's window, once the context is known), each once; the mutex is held. wakeReaders then
+// wakes one thread for each, with the mutex released.
+size_t newlyReadable(Pieces& ps);
+void wakeReaders(Pieces& ps, size_t readable);
 
 // Takes back the buffer of a piece whose bytes are no longer wanted (the mutex is held).
 void giveSpare(Pieces& ps, Bytes& bytes);
