@@ -96,8 +96,9 @@ inline std::vector<Way> programWays(std::size_t size, big_documents::Dice& dice)
 }
 
 // Readings in pieces of 1 byte to a few KB, in chunks of leastChunk bytes to 4 KB, on 16, 8, 4,
-// 2 and 1 threads (more threads than processors included), and the program's reader in one pass in small chunks. (Chunks of a byte cost
-// about a second a few MB: leastChunk keeps that in bounds for big documents.)
+// 2 and 1 threads (more threads than processors included), and the program's reader in one pass in
+// small chunks. (Chunks of a byte cost about a second a few MB: leastChunk keeps that in bounds for
+// big documents.)
 inline std::vector<Way> smallWays(big_documents::Dice& dice, std::size_t leastChunk = 1) {
   const auto small = [&](unsigned threads) {
     ReadSettings s;
@@ -124,19 +125,22 @@ inline std::vector<Way> smallWays(big_documents::Dice& dice, std::size_t leastCh
   return ways;
 }
 
-// The longest a reading of a document of size bytes may take, given what the one pass took:
-// many times that, and never less than a few seconds and one more a megabyte, since a one pass
-// that stopped at an early fault took far less than a reading in pieces that read on ahead of
-// it. Neither a loaded machine nor a sanitizer makes a slow reading look hung so.
-// BIG_DOCUMENTS_TIME_LIMIT (seconds) sets it instead.
-inline std::chrono::milliseconds timeLimit(std::chrono::steady_clock::duration onePass,
-                                           std::size_t size) {
+// How a reading is told from one that hangs: a hang is a reading that makes no progress (no
+// bytes pulled, no piece joined) for stall, whatever the machine's load or size; a reading
+// that makes progress may take up to wall, far longer than any reading here should, which
+// catches one that keeps pulling and joining without end. A reading in one pass reports no
+// progress: it has wall alone. BIG_DOCUMENTS_TIME_LIMIT (seconds) sets stall instead, for slow
+// builds (sanitizers, wine).
+struct Patience {
+  std::chrono::milliseconds stall{30000};
+  std::chrono::milliseconds wall{15 * 60 * 1000};
+};
+
+inline Patience patience() {
+  Patience p;
   if (const char* given = std::getenv("BIG_DOCUMENTS_TIME_LIMIT"); given && *given)
-    return std::chrono::seconds(std::max(1L, std::strtol(given, nullptr, 10)));
-  const std::size_t mb = size >> 20;
-  const std::chrono::milliseconds least =
-      std::chrono::seconds(mb == 0 ? 3 : 10 + static_cast<long long>(mb));
-  return std::max(least, std::chrono::duration_cast<std::chrono::milliseconds>(onePass * 50));
+    p.stall = std::chrono::seconds(std::max(1L, std::strtol(given, nullptr, 10)));
+  return p;
 }
 
 // Readings that did not end in time are left blocked on their threads, holding their document,
@@ -147,22 +151,23 @@ inline std::atomic<int> hung{0};
 inline std::atomic<std::uint64_t> hungBytes{0};
 
 // Reads doc as settings say (in one pass, readByExpatInOnePass with choice, when settings is
-// null) on a thread of its own; nothing when it has not ended within limit. A reading given up
+// null) on a thread of its own; nothing when it hung (see Patience). A reading given up
 // on stays, holding its document, until the run ends; past mostHung of them, or mostHungBytes,
 // the run ends at once, with status 1.
 inline std::optional<Reading> readWithin(const std::shared_ptr<const std::string>& doc,
-                                         const ReadSettings* settings,
-                                         std::chrono::milliseconds limit, const std::string& what,
-                                         const RowChoice& choice = {}) {
+                                         const ReadSettings* settings, const Patience& limit,
+                                         const std::string& what, const RowChoice& choice = {}) {
   auto reading = std::make_shared<Reading>();
   auto ended = std::make_shared<std::promise<void>>();
+  auto steps = std::make_shared<std::atomic<std::uint64_t>>(0);
   std::future<void> done = ended->get_future();
   const std::optional<ReadSettings> how =
       settings ? std::optional<ReadSettings>(*settings) : std::nullopt;
-  std::thread thread([doc, how, reading, ended, choice] {
+  std::thread thread([doc, how, reading, ended, steps, choice] {
     if (how) {
       ReadSettings s = *how;
       s.facts = &reading->facts;
+      s.progress = [steps](std::uint64_t) { steps->fetch_add(1, std::memory_order_relaxed); };
       // Every part of the input is overwritten once the reading is past it, and every buffer
       // as it goes back: a reading that looked at either again would read other bytes.
       reading->outcome = readGuarded(*doc, reading->martif, s);
@@ -171,7 +176,22 @@ inline std::optional<Reading> readWithin(const std::shared_ptr<const std::string
     }
     ended->set_value();
   });
-  if (done.wait_for(limit) != std::future_status::ready) {
+  const auto started = std::chrono::steady_clock::now();
+  auto lastStep = started;
+  std::uint64_t seen = 0;
+  bool hangs = false;
+  while (done.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
+    const auto now = std::chrono::steady_clock::now();
+    if (const std::uint64_t n = steps->load(std::memory_order_relaxed); n != seen) {
+      seen = n;
+      lastStep = now;
+    }
+    if ((settings && now - lastStep >= limit.stall) || now - started >= limit.wall) {
+      hangs = true;
+      break;
+    }
+  }
+  if (hangs) {
     thread.detach();
     hungBytes += 2 * doc->size();
     if (++hung >= mostHung || hungBytes > mostHungBytes) {
@@ -253,15 +273,12 @@ inline std::vector<std::string> disagreements(const std::shared_ptr<const std::s
   std::vector<std::string> lines;
   for (Way& way : ways)
     way.settings.choice = choice;
-  const auto started = std::chrono::steady_clock::now();
-  std::optional<Reading> onePass = readWithin(
-      doc, nullptr, timeLimit(std::chrono::seconds(1), doc->size()), what + ", one pass", choice);
+  const Patience limit = patience();
+  std::optional<Reading> onePass = readWithin(doc, nullptr, limit, what + ", one pass", choice);
   if (!onePass) {
     lines.push_back("the reading in one pass hung");
     return lines;
   }
-  const std::chrono::milliseconds limit =
-      timeLimit(std::chrono::steady_clock::now() - started, doc->size());
   if (alsoCheck)
     if (const std::string d = alsoCheck(*onePass); !d.empty())
       lines.push_back("one pass: " + d);
@@ -269,8 +286,8 @@ inline std::vector<std::string> disagreements(const std::shared_ptr<const std::s
     const std::optional<Reading> got = readWithin(
         doc, &way.settings, limit, what + ", " + way.name + " (" + describe(way.settings) + ")");
     if (!got) {
-      lines.push_back(way.name + " (" + describe(way.settings) + "): no end after " +
-                      std::to_string(limit.count()) + " ms");
+      lines.push_back(way.name + " (" + describe(way.settings) + "): no progress for " +
+                      std::to_string(limit.stall.count()) + " ms");
       // The readings after it would most often hang the same way: each costs a limit.
       break;
     }

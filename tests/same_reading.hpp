@@ -89,7 +89,7 @@ inline void expectSameInPieces(std::string_view xml, const std::string& oneDump,
       EXPECT_EQ(dump(m), oneDump);
       EXPECT_EQ(dump(facts), oneFacts);
     }
-  for (const unsigned threads : {1u, 2u, 4u})
+  for (const unsigned threads : {1u, 2u, 4u, 8u, 16u})
     for (const size_t pieceSize : {size_t{1}, size_t{40}, size_t{1000}, xml.size() / 3 + 1}) {
       SCOPED_TRACE("threads " + std::to_string(threads) + ", pieces of " +
                    std::to_string(pieceSize));

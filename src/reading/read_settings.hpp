@@ -54,7 +54,8 @@ struct ReadSettings {
   // How the input is read: the chunks, a split point's tag held, expat's slices.
   ChunkSizes chunks;
   ParsedInput parsed;
-  // Hears the bytes of the input read so far, after each chunk, on the calling thread.
+  // Hears the bytes of the input read so far, after each chunk and each piece joined, on the
+  // calling thread: a reading that has not called it for long makes no progress.
   std::function<void(std::uint64_t)> progress;
   // When given, gets the facts of the entries read, for the warnings after the rows.
   EntryFacts* facts = nullptr;

@@ -150,6 +150,9 @@ ReadOutcome joinPieces(Pieces& ps, Position start, Martif& martif, const EntrySi
     entries.clear();
     if (facts)
       addFacts(*facts, r.facts, at.line);
+    // A piece joined is progress too, after the last bytes are pulled.
+    if (ps.settings.progress)
+      ps.settings.progress(ps.input.read);
     if (r.headerRead)
       martif.MartifHeader = std::move(r.martif.MartifHeader);
     if (!r.outcome.ok()) {
