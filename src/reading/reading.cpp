@@ -79,8 +79,12 @@ ReadSettings settingsFor(std::uint64_t size, unsigned processors) {
   if (size != 0 && size < 4 * mib)
     return settings;
   settings.threads = std::max(processors, 1u);
-  // Small pieces: what is held at once is a few of them a thread, their bytes and records.
+  // Small pieces: what is held at once is a few of them a thread, their bytes and records. A
+  // term base of less than a few MiB a thread is cut finer, so that every thread has several.
   settings.pieceSize = mib;
+  if (size != 0)
+    settings.pieceSize = static_cast<size_t>(
+        std::clamp<std::uint64_t>(size / (8 * settings.threads), 128 << 10, mib));
   return settings;
 }
 

@@ -207,7 +207,11 @@ ReadOutcome readInPieces(Input& input, std::string_view doc, Position start,
   ps.search.from = 0;
   ps.cutAt = 2 * std::max<size_t>(settings.pieceSize, 1);
   ps.tagCap = std::max<size_t>(settings.chunks.carry, 64);
-  ps.ahead = std::max(settings.threads, 1u);
+  // A window of two pieces a thread, so that a thread held up (preempted, or on a slow piece)
+  // does not leave the others without work, within about 32 MiB of pieces in flight.
+  const size_t threads = std::max(settings.threads, 1u);
+  const size_t inFlight = (size_t{32} << 20) / std::max<size_t>(settings.pieceSize, 1);
+  ps.ahead = std::max(threads, std::min(2 * threads, inFlight));
   Piece& root = newPiece(ps, 0, true);
   append(root.bytes, doc);
   {
