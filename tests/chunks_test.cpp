@@ -38,9 +38,9 @@ std::vector<std::string_view> chunksOf(std::string_view data, std::size_t size) 
 
 // The split points as the reading found them with the whole document in memory: the first
 // "<termEntry" or "<prefix:termEntry" after each piece's worth of bytes, the prefix looked for
-// up to 256 bytes back.
+// up to 256 bytes back, and none that the nearest '<' or '>' before it shows inside markup.
 std::vector<std::uint64_t> splitPointsInMemory(std::string_view doc, std::size_t first,
-                                               std::size_t pieceSize) {
+                                               std::size_t pieceSize, std::size_t told) {
   constexpr std::string_view name = "termEntry";
   const auto endsName = [](char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/';
@@ -54,7 +54,14 @@ std::vector<std::uint64_t> splitPointsInMemory(std::string_view doc, std::size_t
       if (doc[open] == ':')
         while (open > 0 && t - open < 256 && doc[open] != '<' && !endsName(doc[open]))
           --open;
-      if (doc[open] == '<' && open > last)
+      if (doc[open] != '<' || open <= last)
+        continue;
+      // Not where the nearest '<' or '>' of the 64 bytes before it, of those told, is a '<'.
+      char before = '>';
+      for (std::size_t o = open; o > told && open - o < 64 && before == '>';)
+        if (doc[--o] == '<' || doc[o] == '>')
+          before = doc[o] == '<' ? '<' : 'x';
+      if (before != '<')
         return open;
     }
     return std::string_view::npos;
@@ -89,6 +96,8 @@ std::string entryTagsText(unsigned seed) {
                                "<b:c:termEntry/",
                                "text ",
                                "\r\n",
+                               "<!-- <termEntry> -->",
+                               "<![CDATA[<termEntry>]]>",
                                "<termEntry"};
   std::string text = "<martif>";
   for (int i = 0; i < 200; ++i)
@@ -111,7 +120,7 @@ TEST(EntryTags, FoundAsChunksArriveWhereTheWholeDocumentHasThem) {
           EntryTagSearch search = startEntryTagSearch(first, piece, told);
           for (const std::string_view chunk : chunksOf(std::string_view(doc).substr(told), size))
             searchEntryTags(search, std::string(chunk), points);
-          ASSERT_EQ(points, splitPointsInMemory(doc, first, piece));
+          ASSERT_EQ(points, splitPointsInMemory(doc, first, piece, told));
         }
   }
 }

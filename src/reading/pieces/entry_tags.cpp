@@ -9,7 +9,9 @@ namespace {
 constexpr std::string_view entryName = "termEntry";
 // A prefix is looked for this far back from the name: what is longer is no split point.
 constexpr std::uint64_t longestPrefix = 256;
-constexpr std::size_t carried = longestPrefix + entryName.size();
+// A split point is looked at this far back before its '<' (see isSplitPoint).
+constexpr std::uint64_t lookBack = 64;
+constexpr std::size_t carried = longestPrefix + entryName.size() + lookBack;
 static_assert(carried + 1 <= entryTagReach);
 
 bool endsName(char c) { return isXmlSpace(c) || c == '>' || c == '/'; }
@@ -40,7 +42,20 @@ bool isSplitPoint(const EntryTagSearch& s, const Window& w, std::uint64_t t, std
            !endsName(w.at(open)))
       --open;
   }
-  return w.at(open) == '<' && open > s.last;
+  if (w.at(open) != '<' || open <= s.last)
+    return false;
+  // A look-alike whose nearest '<' or '>' before it is a '<' stands in markup, most often a
+  // comment ("<!-- <termEntry> -->") or a CDATA section: a piece that began there could vouch
+  // for nothing, and the reading would go on without pieces past it. After a '>' it most often
+  // begins a real entry. Only the look is judged: the readings decide.
+  for (std::uint64_t o = open; o > w.begin() && open - o < lookBack;) {
+    const char c = w.at(--o);
+    if (c == '>')
+      return true;
+    if (c == '<')
+      return false;
+  }
+  return true;
 }
 
 // Looks for the name in w from offset at, for names whose next byte is in w; false when none
