@@ -39,7 +39,8 @@ struct ReaderShare {
 // sink moves or copies them out of entries, which the reading then clears and uses again. With
 // takeRows, the reading forms the glossary row of each entry where it read it, on any thread,
 // and hands the rows of each stretch to takeRows instead, in document order on the calling
-// thread: take is then not called.
+// thread, which takes them out of the store it is given (leaving it empty): take is then not
+// called. A long stretch read on in one pass is handed over in parts as it is read.
 struct EntrySink {
   void (*take)(void* context, std::vector<TermEntry>& entries) = nullptr;
   void* context = nullptr;

@@ -107,6 +107,28 @@ std::string bytesAfter(Pieces& ps, size_t k) {
   return after;
 }
 
+// Hands the entries the reading on has completed to the sink, in document order, as rows where
+// it wants rows: a reading on of many MB holds no records. Not while a field of the open entry
+// is being filled, since the binding holds it by address and the open entry would move.
+void handOver(const EntrySink& sink, Binding& b, RowStore& rows) {
+  std::vector<TermEntry>& entries = b.martif->MartifText.MartifBody.TermEntries;
+  const size_t complete = entries.size() - (b.inEntry ? 1 : 0);
+  if (complete == 0 || (b.inEntry && b.place == Place::Field))
+    return;
+  const auto end = entries.begin() + static_cast<std::ptrdiff_t>(complete);
+  if (sink.takeRows) {
+    rows.blockSize = std::size_t{256} << 10;
+    for (auto entry = entries.begin(); entry != end; ++entry)
+      addRow(rows, *entry);
+    sink.takeRows(sink.context, rows);
+  } else {
+    std::vector<TermEntry> done(std::make_move_iterator(entries.begin()),
+                                std::make_move_iterator(end));
+    sink.take(sink.context, done);
+  }
+  entries.erase(entries.begin(), end);
+}
+
 // Appends text to before, which keeps the last MiB of what it was given, at least.
 void keepLast(std::string& before, std::string_view text) {
   constexpr size_t mib = size_t{1} << 20;
@@ -185,6 +207,7 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     }
     keepLast(before, text);
     gathered.clear();
+    handOver(*ps.sink, e.binding, into.rows);
     leave(k, piece);
   }
   expat.reset();
