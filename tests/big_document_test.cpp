@@ -177,6 +177,62 @@ TEST(BigDocuments, RowChoices) {
   });
 }
 
+// A fault in a token of megabytes (longer than any piece: the reading on meets it, having fed
+// expat many parts of it), in documents of 2 and 8 MB, read as the program reads them on 1 to
+// 4 processors and in small pieces: the message is one pass's, naming what one pass names (the
+// end tag, the entity), however long ago the token began.
+TEST(BigDocuments, FaultsInHugeTokensAreWordedAsInOnePass) {
+  struct Fault {
+    const char* what;
+    std::string (*token)(std::size_t size);
+  };
+  const Fault faults[] = {
+      {"a mismatched end tag of a long name",
+       [](std::size_t n) { return "</" + std::string(n, 'q') + ">"; }},
+      {"an undefined entity at the end of a long attribute value",
+       [](std::size_t n) { return "<hi a=\"" + std::string(n, 'v') + "&nbsp;\"/>"; }},
+      {"an undefined entity of a long name",
+       [](std::size_t n) { return "&" + std::string(n, 'n') + ";"; }},
+      {"a byte that is not UTF-8 at the end of a long comment",
+       [](std::size_t n) { return "<!--" + std::string(n, 'c') + "\xff-->"; }},
+  };
+  const auto entry = [](std::size_t i) {
+    return "<termEntry id=\"e" + std::to_string(i) +
+           "\"><langSet xml:lang=\"en\"><ntig><termGrp><term>term " + std::to_string(i) +
+           "</term></termGrp></ntig></langSet><langSet xml:lang=\"de\"><ntig><termGrp><term>Term " +
+           std::to_string(i) + "</term></termGrp></ntig></langSet></termEntry>\n";
+  };
+  Dice dice(33);
+  for (const std::size_t documentSize : {2 * mb, 8 * mb})
+    for (const std::size_t tokenSize : {1 * mb, 3 * mb, 5 * mb})
+      for (const Fault& fault : faults) {
+        const std::size_t size = std::max(documentSize, tokenSize + mb);
+        std::string doc =
+            "<?xml version=\"1.0\"?>\n<martif type=\"TBX\"><martifHeader/><text><body>\n";
+        std::size_t i = 0;
+        while (doc.size() < (size - tokenSize) / 2)
+          doc += entry(i++);
+        // The token stands inside the second term of an entry: the mismatched end tag where
+        // </term> should be.
+        doc += "<termEntry><langSet xml:lang=\"en\"><ntig><termGrp><term>x" +
+               fault.token(tokenSize) + "</term></termGrp></ntig></langSet></termEntry>\n";
+        while (doc.size() < size)
+          doc += entry(i++);
+        doc += "</body></text></martif>\n";
+        const std::string what = std::string(fault.what) + " of " +
+                                 std::to_string(tokenSize >> 20) + " MB in a document of " +
+                                 std::to_string(doc.size() >> 20) + " MB";
+        std::vector<Way> ways = differential::programWays(doc.size(), dice);
+        const auto shared = std::make_shared<const std::string>(std::move(doc));
+        const std::vector<std::string> lines = differential::disagreements(
+            shared, ways, what, [](const differential::Reading& r) -> std::string {
+              return r.outcome.ok() ? "no fault found" : "";
+            });
+        for (const std::string& line : lines)
+          ADD_FAILURE() << what << ": " << line;
+      }
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, BigDocuments, testing::ValuesIn(big_documents::families),
                          [](const testing::TestParamInfo<Family>& family) {
                            return std::string(nameOf(family.param));

@@ -164,9 +164,10 @@ Position where(XML_Parser parser) {
 }
 
 // How the parser's reading of the stretch ended.
-// rest is the document's bytes from restFrom bytes into the parser's text on.
-ReadOutcome howItEnded(XML_Parser parser, ReadState& e, XML_Status status, std::string_view lead,
-                       std::string_view rest, size_t restFrom, bool final) {
+// rest is bytes of the stream the parser was given, lead included, from its byte restAt on: at
+// least from the fault on, for its words, which read on from it.
+ReadOutcome howItEnded(XML_Parser parser, ReadState& e, XML_Status status, std::string_view rest,
+                       XML_Index restAt, bool final) {
   if (!e.failure.ok())
     return e.failure;
   if (e.stopped)
@@ -180,8 +181,7 @@ ReadOutcome howItEnded(XML_Parser parser, ReadState& e, XML_Status status, std::
     const XML_Index index = XML_GetCurrentByteIndex(parser);
     ReadOutcome outcome =
         failedAt(XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1, {});
-    const XML_Index from = static_cast<XML_Index>(lead.size() + restFrom);
-    const size_t at = index < from ? rest.size() : static_cast<size_t>(index - from);
+    const size_t at = index < restAt ? rest.size() : static_cast<size_t>(index - restAt);
     static const std::vector<std::string> none;
     outcome.message = describe(code, rest, at, innermost(e.open), e.declared ? *e.declared : none);
     outcome.cause = likelyCause(code, rest, at);
@@ -218,7 +218,8 @@ ReadOutcome readWithExpat(ReadState& e, std::string_view lead, std::string_view 
     status = XML_Parse(parser.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
   if (status == XML_STATUS_OK)
     status = feed(parser.get(), text, final, sizes, parsed);
-  ReadOutcome outcome = howItEnded(parser.get(), e, status, lead, text, 0, final);
+  ReadOutcome outcome =
+      howItEnded(parser.get(), e, status, text, static_cast<XML_Index>(lead.size()), final);
   e.where = nullptr;
   return outcome;
 }
@@ -261,39 +262,46 @@ size_t expatPending(const ExpatSession& session) {
 
 namespace {
 
-// How the session's reading of the part of text just fed ended; before is the part fed just
-// before it, after the bytes that follow it, both for the words of a fault only.
-ReadOutcome partEnded(ExpatSession& session, std::string_view before, std::string_view text,
-                      std::string_view after, bool final) {
+// How the session's reading of the part of text just fed ended; after is the bytes that follow
+// it, for the words of a fault only. A fault's words read on from the fault, whose token may
+// have begun many parts before: expat holds that token whole in its buffer (with a few bytes
+// before it), which gives them, followed by what of text and after it has not taken in yet.
+// Without such a buffer (a library built without context bytes) they come from text and after.
+ReadOutcome partEnded(ExpatSession& session, std::string_view text, std::string_view after,
+                      bool final) {
   XML_Parser parser = session.parser.get();
   ReadState& e = session.handlers.e;
-  const size_t fed = session.fed - text.size();
+  const XML_Index textAt = static_cast<XML_Index>(session.lead.size() + session.fed - text.size());
   if (session.status != XML_STATUS_ERROR)
-    return howItEnded(parser, e, session.status, session.lead, text, fed, final);
-  // A fault that began in the part before reads on from there.
-  const bool fromBefore =
-      before.size() <= fed &&
-      XML_GetCurrentByteIndex(parser) < static_cast<XML_Index>(session.lead.size() + fed);
-  if (!fromBefore && after.empty())
-    return howItEnded(parser, e, session.status, session.lead, text, fed, final);
-  std::string joined(fromBefore ? before : std::string_view());
-  joined += text;
-  joined += after;
-  return howItEnded(parser, e, session.status, session.lead, joined,
-                    fed - (fromBefore ? before.size() : 0), final);
+    return howItEnded(parser, e, session.status, text, textAt, final);
+  int offset = 0;
+  int size = 0;
+  const char* buffer = XML_GetInputContext(parser, &offset, &size);
+  std::string rest;
+  XML_Index restAt = textAt;
+  if (buffer) {
+    restAt = XML_GetCurrentByteIndex(parser) - offset;
+    rest.assign(buffer, static_cast<size_t>(size));
+    const XML_Index taken = restAt + size;
+    if (taken >= textAt && taken < textAt + static_cast<XML_Index>(text.size()))
+      rest += text.substr(static_cast<size_t>(taken - textAt));
+  } else {
+    rest = text;
+  }
+  rest += after;
+  return howItEnded(parser, e, session.status, rest, restAt, final);
 }
 
 } // namespace
 
-ReadOutcome feedExpat(ExpatSession& session, std::string_view text, std::string_view before,
-                      bool final, const std::function<bool(size_t)>& parsed) {
+ReadOutcome feedExpat(ExpatSession& session, std::string_view text, bool final,
+                      const std::function<bool(size_t)>& parsed) {
   if (session.status == XML_STATUS_OK)
     session.status = feed(session.parser.get(), text, final, session.sizes, parsed);
   session.fed += text.size();
-  return partEnded(session, before, text, {}, final);
+  return partEnded(session, text, {}, final);
 }
 
-ReadOutcome expatFailure(ExpatSession& session, std::string_view before, std::string_view text,
-                         std::string_view after) {
-  return partEnded(session, before, text, after, false);
+ReadOutcome expatFailure(ExpatSession& session, std::string_view text, std::string_view after) {
+  return partEnded(session, text, after, false);
 }

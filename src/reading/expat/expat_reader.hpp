@@ -20,7 +20,7 @@ ReadOutcome readWithExpat(ReadState& events, std::string_view lead, std::string_
                           const std::function<bool(size_t)>& parsed = {});
 
 // One expat parser kept over a stretch whose text comes in parts, fed one after the other, so
-// that no part need be held once it is fed (but the one just before, for a message).
+// that no part need be held once it is fed.
 struct ExpatSession;
 struct ExpatSessionEnd {
   void operator()(ExpatSession* session) const;
@@ -31,16 +31,16 @@ using ExpatReading = std::unique_ptr<ExpatSession, ExpatSessionEnd>;
 // lead must outlive it). Null when memory runs out.
 ExpatReading startExpat(ReadState& events, std::string_view lead, const ChunkSizes& sizes);
 
-// Feeds the stretch's next part of text; before is the part fed just before it, still held.
-// final: text runs to the document's end. Once the outcome is not ok, or the events have
-// stopped, the reading is over. Line and column count from the parser's start, lead included.
-ReadOutcome feedExpat(ExpatSession& session, std::string_view text, std::string_view before,
-                      bool final, const std::function<bool(size_t)>& parsed = {});
+// Feeds the stretch's next part of text. final: text runs to the document's end. Once the
+// outcome is not ok, or the events have stopped, the reading is over. Line and column count
+// from the parser's start, lead included. A fault is worded as one pass words it, however
+// many parts before its token began.
+ReadOutcome feedExpat(ExpatSession& session, std::string_view text, bool final,
+                      const std::function<bool(size_t)>& parsed = {});
 
 // The fault that the last part fed, text, ended at, worded again with after, the bytes that
 // follow text in the document: a message reads on from a fault a few characters.
-ReadOutcome expatFailure(ExpatSession& session, std::string_view before, std::string_view text,
-                         std::string_view after);
+ReadOutcome expatFailure(ExpatSession& session, std::string_view text, std::string_view after);
 
 // The bytes of text fed that the parser is not past: a token left unfinished, which expat
 // scans again from its start with each part fed.

@@ -89,8 +89,8 @@ bool vouches(const Piece& piece) {
 // point (or which begins at the root): one expat parser is given the lead, then the own bytes of
 // piece i and of each piece after it, until it stops at a split point where a piece begins,
 // fails, or comes to the root's end tag or the document's end. next gets the piece that begins
-// at the split point it stopped at. Each piece's bytes go once the parser is past them (but the
-// last MiB, for a message), so memory stays a few pieces however far it reads.
+// at the split point it stopped at. Each piece's bytes go once the parser is past them, so
+// memory stays a few pieces however far it reads (and a token expat holds unfinished).
 namespace {
 
 // The first bytes of the document after piece k's own, for the words of a fault at their end:
@@ -129,18 +129,6 @@ void handOver(const EntrySink& sink, Binding& b, RowStore& rows) {
   entries.erase(entries.begin(), end);
 }
 
-// Appends text to before, which keeps the last MiB of what it was given, at least.
-void keepLast(std::string& before, std::string_view text) {
-  constexpr size_t mib = size_t{1} << 20;
-  if (text.size() >= mib) {
-    before.assign(text.substr(text.size() - mib));
-    return;
-  }
-  before += text;
-  if (before.size() > 2 * mib)
-    before.erase(0, before.size() - mib);
-}
-
 } // namespace
 
 void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
@@ -167,9 +155,6 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     into.outcome = outOfMemory();
     return;
   }
-  // A message about a fault reads on from it a few characters: the bytes before the part fed
-  // are kept, their last MiB.
-  std::string before;
   // While expat holds a token unfinished, it scans it again from its start with each part fed:
   // parts are gathered until they are as long as it, so that a huge token costs linear time.
   std::string gathered;
@@ -197,15 +182,14 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
       }
       text = gathered;
     }
-    into.outcome = feedExpat(*expat, text, before, final);
+    into.outcome = feedExpat(*expat, text, final);
     if (into.outcome.ended == Ended::failed && !final)
-      into.outcome = expatFailure(*expat, before, text, bytesAfter(ps, k));
+      into.outcome = expatFailure(*expat, text, bytesAfter(ps, k));
     if (!into.outcome.ok() || e.stopped || final) {
       if (!into.outcome.ok())
         dropOpenEntry(e);
       break;
     }
-    keepLast(before, text);
     gathered.clear();
     handOver(*ps.sink, e.binding, into.rows);
     leave(k, piece);
