@@ -1,6 +1,7 @@
 #include "reading/expat/expat_reader.hpp"
 
 #include "reading/expat/expat_failures.hpp"
+#include "text/utf8.hpp"
 
 #include <expat.h>
 
@@ -106,11 +107,22 @@ XML_Status feed(XML_Parser parser, std::string_view text, bool final, const Chun
   }
 }
 
-// What the handlers know: the events they tell, and the attributes of a start tag.
+// Where a parser's positions stand in the stretch: a parser that goes on from a point of an
+// earlier one's stretch counts from that point, its lead's characters before it.
+struct Shift {
+  bool shifted = false;
+  Position at;
+  std::uint64_t leadCharacters = 0;
+};
+
+// What the handlers know: the events they tell, the attributes of a start tag, and the bytes
+// at the start of the parser's stream whose start tags are not told (the lead of a parser
+// that goes on from a point of an earlier one's stretch: its events were told).
 struct Handlers {
   ReadState& e;
   XML_Parser parser;
   std::vector<Attribute> attributes;
+  XML_Index untold = 0;
 };
 
 void stopIfStopped(const Handlers& h) {
@@ -139,7 +151,7 @@ template <typename Work> void handle(Handlers& h, const Work& work) {
 void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** atts) {
   Handlers& h = *static_cast<Handlers*>(userData);
   // expat reports the end of an empty-element tag even when its start stopped the parser.
-  if (h.e.stopped)
+  if (h.e.stopped || XML_GetCurrentByteIndex(h.parser) < h.untold)
     return;
   handle(h, [&] {
     h.attributes.clear();
@@ -159,15 +171,16 @@ void XMLCALL onText(void* userData, const XML_Char* s, int len) {
   handle(h, [&] { characterData(h.e, std::string_view(s, static_cast<size_t>(len))); });
 }
 
-Position where(XML_Parser parser) {
-  return {XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1};
+Position where(XML_Parser parser, const Shift& shift = {}) {
+  const Position at{XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1};
+  return shift.shifted ? shiftedBy(at, shift.at, shift.leadCharacters) : at;
 }
 
 // How the parser's reading of the stretch ended.
 // rest is bytes of the stream the parser was given, lead included, from its byte restAt on: at
 // least from the fault on, for its words, which read on from it.
 ReadOutcome howItEnded(XML_Parser parser, ReadState& e, XML_Status status, std::string_view rest,
-                       XML_Index restAt, bool final) {
+                       XML_Index restAt, bool final, const Shift& shift = {}) {
   if (!e.failure.ok())
     return e.failure;
   if (e.stopped)
@@ -179,21 +192,22 @@ ReadOutcome howItEnded(XML_Parser parser, ReadState& e, XML_Status status, std::
     if (code == XML_ERROR_NO_MEMORY)
       return outOfMemory();
     const XML_Index index = XML_GetCurrentByteIndex(parser);
-    ReadOutcome outcome =
-        failedAt(XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1, {});
-    const size_t at = index < restAt ? rest.size() : static_cast<size_t>(index - restAt);
+    const Position at = where(parser, shift);
+    ReadOutcome outcome = failedAt(at.line, at.column, {});
+    const size_t from = index < restAt ? rest.size() : static_cast<size_t>(index - restAt);
     static const std::vector<std::string> none;
-    outcome.message = describe(code, rest, at, innermost(e.open), e.declared ? *e.declared : none);
-    outcome.cause = likelyCause(code, rest, at);
+    outcome.message =
+        describe(code, rest, from, innermost(e.open), e.declared ? *e.declared : none);
+    outcome.cause = likelyCause(code, rest, from);
     // expat points at the name after "</"; the message points at the tag itself.
     if (code == XML_ERROR_TAG_MISMATCH && outcome.column > 2)
       outcome.column -= 2;
     return outcome;
   }
   if (final) {
+    const Position at = where(parser, shift);
     ReadOutcome outcome =
-        failedAt(XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1,
-                 "the document ends before the root element closes");
+        failedAt(at.line, at.column, "the document ends before the root element closes");
     outcome.cause = LikelyCause::CutShort;
     return outcome;
   }
@@ -231,6 +245,7 @@ struct ExpatSession {
   ChunkSizes sizes;
   size_t fed = 0; // bytes of text fed so far
   XML_Status status = XML_STATUS_OK;
+  Shift shift;
 };
 
 void ExpatSessionEnd::operator()(ExpatSession* session) const {
@@ -238,20 +253,51 @@ void ExpatSessionEnd::operator()(ExpatSession* session) const {
   delete session;
 }
 
-ExpatReading startExpat(ReadState& e, std::string_view lead, const ChunkSizes& sizes) {
-  ExpatReading session(
-      new ExpatSession{{newParser(), XML_ParserFree}, {e, nullptr, {}}, lead, sizes});
+namespace {
+
+ExpatReading newSession(ReadState& e, std::string_view lead, const ChunkSizes& sizes,
+                        const Shift& shift) {
+  ExpatReading session(new ExpatSession{
+      {newParser(), XML_ParserFree}, {e, nullptr, {}, 0}, lead, sizes, 0, XML_STATUS_OK, shift});
   XML_Parser parser = session->parser.get();
   if (!parser)
     return nullptr;
   session->handlers.parser = parser;
+  if (shift.shifted)
+    session->handlers.untold = static_cast<XML_Index>(lead.size());
   XML_SetUserData(parser, &session->handlers);
   XML_SetElementHandler(parser, onStart, onEnd);
   XML_SetCharacterDataHandler(parser, onText);
-  e.where = [parser] { return where(parser); };
+  const ExpatSession* const s = session.get();
+  e.where = [s] { return where(s->parser.get(), s->shift); };
   if (!lead.empty())
     session->status = XML_Parse(parser, lead.data(), static_cast<int>(lead.size()), XML_FALSE);
   return session;
+}
+
+} // namespace
+
+ExpatReading startExpat(ReadState& e, std::string_view lead, const ChunkSizes& sizes) {
+  return newSession(e, lead, sizes, {});
+}
+
+ExpatReading resumeExpat(ReadState& e, std::string_view lead, const ChunkSizes& sizes,
+                         Position at) {
+  return newSession(e, lead, sizes, {true, at, characters(lead)});
+}
+
+Position expatPosition(const ExpatSession& session) {
+  return where(session.parser.get(), session.shift);
+}
+
+std::string_view expatPendingToken(const ExpatSession& session) {
+  int offset = 0;
+  int size = 0;
+  const char* buffer = XML_GetInputContext(session.parser.get(), &offset, &size);
+  const size_t pending = expatPending(session);
+  if (!buffer || offset < 0 || size < offset || static_cast<size_t>(size - offset) != pending)
+    return {};
+  return {buffer + offset, pending};
 }
 
 size_t expatPending(const ExpatSession& session) {
@@ -273,7 +319,7 @@ ReadOutcome partEnded(ExpatSession& session, std::string_view text, std::string_
   ReadState& e = session.handlers.e;
   const XML_Index textAt = static_cast<XML_Index>(session.lead.size() + session.fed - text.size());
   if (session.status != XML_STATUS_ERROR)
-    return howItEnded(parser, e, session.status, text, textAt, final);
+    return howItEnded(parser, e, session.status, text, textAt, final, session.shift);
   int offset = 0;
   int size = 0;
   const char* buffer = XML_GetInputContext(parser, &offset, &size);
@@ -289,7 +335,7 @@ ReadOutcome partEnded(ExpatSession& session, std::string_view text, std::string_
     rest = text;
   }
   rest += after;
-  return howItEnded(parser, e, session.status, rest, restAt, final);
+  return howItEnded(parser, e, session.status, rest, restAt, final, session.shift);
 }
 
 } // namespace

@@ -31,6 +31,22 @@ using ExpatReading = std::unique_ptr<ExpatSession, ExpatSessionEnd>;
 // lead must outlive it). Null when memory runs out.
 ExpatReading startExpat(ReadState& events, std::string_view lead, const ChunkSizes& sizes);
 
+// A parser that goes on where an earlier one of the same stretch was, at a point between tokens
+// that it was told of (its events told, the binding's state as they left it): lead, the start
+// tags of the elements open there (it must outlive the parser), puts it there without telling
+// the events again, and its positions are told as the earlier parser's were, the point
+// standing at `at`.
+ExpatReading resumeExpat(ReadState& events, std::string_view lead, const ChunkSizes& sizes,
+                         Position at);
+
+// Where the parser stands, as the stretch's first parser counts: after a part fed, at the start
+// of the token it holds unfinished.
+Position expatPosition(const ExpatSession& session);
+
+// The bytes of the token the parser holds unfinished after a part fed, from its first byte:
+// those it is not past (expatPending); empty when it holds none, or keeps no buffer of them.
+std::string_view expatPendingToken(const ExpatSession& session);
+
 // Feeds the stretch's next part of text. final: text runs to the document's end. Once the
 // outcome is not ok, or the events have stopped, the reading is over. Line and column count
 // from the parser's start, lead included. A fault is worded as one pass words it, however

@@ -5,6 +5,7 @@
 
 #include "reading/events/events.hpp"
 #include "reading/expat/expat_reader.hpp"
+#include "reading/fast/skim.hpp"
 #include "reading/stretch.hpp"
 
 #include <new>
@@ -158,6 +159,16 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
   // While expat holds a token unfinished, it scans it again from its start with each part fed:
   // parts are gathered until they are as long as it, so that a huge token costs linear time.
   std::string gathered;
+  // A long comment or processing instruction is read over by the skim instead, as the fast
+  // reader reads one, its pieces held meanwhile; a parser then goes on after it, at the position
+  // after it (skimAt, where it began, and what the skim counted), with the elements open there
+  // as its lead. Where the skim is not sure, expat reads the pieces held after all.
+  Skim skim;
+  bool skimming = false;
+  Position skimAt;
+  std::vector<size_t> held;
+  std::string resumedLead;
+  const size_t skimFrom = std::max<size_t>(ps.settings.pieceSize, 16);
   // The parser is done with piece k, whose bytes go. The split point at its first byte, if the
   // parser has not stopped there yet, is one it may no longer stop at: the join could not go on
   // from a piece whose bytes are gone. It then reads on past it.
@@ -174,6 +185,44 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     }
     const bool final = piece.end == PieceEnd::Document;
     std::string_view text = view(piece.bytes).substr(0, piece.own);
+    if (!skimming && gathered.empty() && expatPending(*expat) >= skimFrom) {
+      const std::string_view token = expatPendingToken(*expat);
+      skimming = !token.empty() && startSkim(skim, token, ps.settings.plainScan);
+      skimAt = expatPosition(*expat);
+    }
+    if (skimming) {
+      size_t at = 0;
+      const SkimEnd end = skimPart(skim, text, at);
+      if (end == SkimEnd::More && !final) {
+        held.push_back(k);
+        continue;
+      }
+      skimming = false;
+      if (end == SkimEnd::Done) {
+        for (const size_t h : held)
+          leave(h, pieceAt(ps, h));
+        held.clear();
+        const Position after =
+            skim.lineEnds == 0 ? Position{skimAt.line, skimAt.column + skim.lastLineCharacters}
+                               : Position{skimAt.line + skim.lineEnds, skim.lastLineCharacters + 1};
+        resumedLead = startTagsOf(e.open);
+        expat.reset();
+        expat = resumeExpat(e, resumedLead, ps.settings.chunks, after);
+        if (!expat) {
+          into.outcome = outOfMemory();
+          break;
+        }
+        watch.base = static_cast<std::int64_t>(piece.start + at - begin) -
+                     static_cast<std::int64_t>(resumedLead.size());
+        text = text.substr(at);
+      } else {
+        for (const size_t h : held) {
+          gathered += view(pieceAt(ps, h).bytes).substr(0, pieceAt(ps, h).own);
+          leave(h, pieceAt(ps, h));
+        }
+        held.clear();
+      }
+    }
     if (!gathered.empty() || (!final && expatPending(*expat) > text.size())) {
       gathered += text;
       if (!final && gathered.size() < expatPending(*expat)) {
