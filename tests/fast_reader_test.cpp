@@ -4,6 +4,7 @@
 
 #include "corpus.hpp"
 #include "reading/fast/byte_scan_plain.hpp"
+#include "reading/fast/skim.hpp"
 #include "reading/fast/vector_scan.hpp"
 #include "reading/reading.hpp"
 #include "same_reading.hpp"
@@ -225,6 +226,58 @@ TEST(FastReader, IsNotSureOfWhatExpatJudges) {
 
 // The share of the bytes each reader read, in one pass and in pieces: all of a plain term base
 // is ours; a stretch we are not sure of is expat's, and only that stretch.
+// A long comment or processing instruction read over in parts of every size gives what it
+// gives read whole: where it ends, what it may not hold, its line ends and last line's
+// characters (from its '<', which a position after it is counted with), with vector scans and
+// plain ones. Each case is the token as a parser took it in (its start), then the rest.
+TEST(Skim, ReadsInPartsAsWhole) {
+  struct Case {
+    std::string start, rest;
+    SkimEnd end;
+    std::uint64_t lineEnds, lastLine;
+  };
+  const Case cases[] = {
+      {"<!-- a", " b\r\nc\rd\ne -->x", SkimEnd::Done, 3, 5},
+      {"<!--", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 -->", SkimEnd::Done, 0, 11},
+      {"<!-- ", "a - b -- c -->", SkimEnd::NotSure, 0, 0},
+      {"<!-- ", "a --->", SkimEnd::NotSure, 0, 0},
+      {"<!-- ", "bad \x01 byte -->", SkimEnd::NotSure, 0, 0},
+      {"<!-- ", "overlong \xc0\xaf -->", SkimEnd::NotSure, 0, 0},
+      {"<!-- ", "not a character \xef\xbf\xbe -->", SkimEnd::NotSure, 0, 0},
+      {"<!-- ", "cut short \xe2\x82", SkimEnd::More, 0, 0},
+      {"<!-- ", "no end yet -", SkimEnd::More, 0, 0},
+      {"<?note ", "a ? b > c\r\n?>", SkimEnd::Done, 1, 2},
+      {"<?note\t", "x", SkimEnd::More, 0, 0},
+  };
+  for (const Case& c : cases)
+    for (const bool plain : {false, true})
+      for (std::size_t size = 1; size <= c.rest.size(); ++size) {
+        SCOPED_TRACE(c.start + c.rest + ", parts of " + std::to_string(size) +
+                     (plain ? ", plain" : ""));
+        Skim skim;
+        ASSERT_TRUE(startSkim(skim, c.start, plain));
+        SkimEnd end = SkimEnd::More;
+        std::size_t readTo = 0;
+        for (std::size_t from = 0; from < c.rest.size() && end == SkimEnd::More; from += size) {
+          std::size_t at = 0;
+          end = skimPart(skim, std::string_view(c.rest).substr(from, size), at);
+          readTo = from + at;
+        }
+        EXPECT_EQ(end, c.end);
+        if (c.end == SkimEnd::Done) {
+          EXPECT_EQ(c.rest.substr(readTo), c.rest.ends_with("x") ? "x" : "");
+          EXPECT_EQ(skim.lineEnds, c.lineEnds);
+          EXPECT_EQ(skim.lastLineCharacters, c.lastLine);
+        }
+      }
+  // What a skim does not take: other markup, a target it does not hold whole or a reserved one.
+  for (const char* token :
+       {"<a b='", "<![CDATA[x", "<?xml ", "<?XmL ", "<?target", "<?\xc3\xa9 "}) {
+    Skim skim;
+    EXPECT_FALSE(startSkim(skim, token, false)) << token;
+  }
+}
+
 TEST(FastReader, TakesItsShareOfTheBytes) {
   std::string entries;
   for (int i = 0; i < 200; ++i)
