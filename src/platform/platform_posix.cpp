@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,86 @@ SystemError createFile(const char* path, SystemFile& file) {
   file.Handle = fd;
   return {};
 }
+
+SystemError checkWriteTarget(const char* path, WriteTarget& target) {
+  target = {};
+  std::string at = path;
+  // Symbolic links are followed as open follows them, to the file they lead to, which may not
+  // exist yet; open gives up after 40.
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) {
+      if (errno != ENOENT)
+        return {errno};
+      target.path = at;
+      return {};
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (links == 40)
+        return {ELOOP};
+      std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+      const ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
+      if (n < 0)
+        return {errno};
+      to.resize(static_cast<std::size_t>(n));
+      const std::size_t slash = at.rfind('/');
+      at = to.starts_with('/') || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode))
+      return {EISDIR};
+    target.path = at;
+    target.exists = true;
+    target.regular = S_ISREG(st.st_mode);
+    target.replaceable = st.st_nlink <= 1;
+    break;
+  }
+  // A device or a pipe is opened when it is written: opening a pipe waits for its reader.
+  if (!target.regular)
+    return {};
+  // Opened for writing, neither created nor truncated: neither its bytes nor its times change.
+  const int fd = ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0)
+    return {errno};
+  ::close(fd);
+  return {};
+}
+
+SystemError createBeside(const std::string& path, SystemFile& file, std::string& created) {
+  const std::uint64_t salt =
+      (static_cast<std::uint64_t>(::getpid()) << 32) ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  int fd = -1;
+  std::string name;
+  for (std::uint64_t attempt = 0; fd < 0; ++attempt) {
+    name = besideName(path, salt + attempt);
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt == 99))
+      return {errno};
+  }
+  // An existing file's bits go onto the new one at once, so that rows of a file only its owner
+  // may read are never in a file others may read; root keeps another user's file theirs.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0)
+      (void)!::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    if (::fchmod(fd, st.st_mode & 07777) != 0) {
+      const int error = errno;
+      ::close(fd);
+      ::unlink(name.c_str());
+      return {error};
+    }
+  }
+  file.Handle = fd;
+  created = std::move(name);
+  return {};
+}
+
+SystemError replaceWith(const std::string& path, const std::string& created) {
+  return {::rename(created.c_str(), path.c_str()) == 0 ? 0 : errno};
+}
+
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 
 SystemError writeFile(SystemFile file, std::string_view bytes) {
   return writeAll(static_cast<int>(file.Handle), bytes);
