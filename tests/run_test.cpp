@@ -1134,6 +1134,10 @@ TEST_F(ProgramRun, MemoryRunningOutAfterRowsLeavesOutTxt) {
   EXPECT_EQ(strayFiles(dir), none);
 }
 
+// Bytes of a term base through a pipe well past those that the program pulls ahead of the rows
+// it writes: a piece of 1 MiB for each processor, and a few more.
+size_t pastThePiecesAhead() { return size_t{2 * usableProcessors() + 32} << 20; }
+
 // A glossary that cannot be written ends the reading at once: the term base comes through a
 // pipe that stays open, so a run that read on would wait for the rest for ever.
 TEST_F(ProgramRun, AGlossaryThatCannotBeWrittenStopsTheReading) {
@@ -1152,12 +1156,12 @@ TEST_F(ProgramRun, AGlossaryThatCannotBeWrittenStopsTheReading) {
   ASSERT_GT(child, 0);
   const auto oldPipeAction = std::signal(SIGPIPE, SIG_IGN);
   const int fifo = open((dir / "MicrosoftTermCollection.tbx").c_str(), O_WRONLY);
-  // Rows of a few MB, and then far more, which a run that stops never reads.
-  std::thread writer([fifo] {
+  // Rows of several MB, and then far more, which a run that stops never reads.
+  std::thread writer([fifo, size = pastThePiecesAhead()] {
     const std::string entry = "<termEntry><langSet><descripGrp><descrip>" + std::string(200, 'd') +
                               "</descrip></descripGrp></langSet></termEntry>\n";
     std::string doc = "<martif><text><body>\n";
-    while (doc.size() < (size_t{64} << 20))
+    while (doc.size() < size)
       doc += entry;
     for (std::string_view rest = doc; !rest.empty();) {
       const ssize_t n = write(fifo, rest.data(), rest.size());
@@ -1182,6 +1186,46 @@ TEST_F(ProgramRun, AGlossaryThatCannotBeWrittenStopsTheReading) {
   ASSERT_NE(ended, 0) << "the program read on after the glossary failed";
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
   EXPECT_EQ(logMessage(slurp(root / "stderr")), fullDisk(ENOSPC, false));
+}
+
+// An interrupted run removes the file it wrote beside out.txt, and out.txt stays as it was: the
+// term base comes through a pipe, which stays open until the run is interrupted.
+TEST_F(ProgramRun, AnInterruptedRunLeavesOutTxtAsItWas) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    ASSERT_EQ(mkfifo((dir / "MicrosoftTermCollection.tbx").c_str(), 0600), 0);
+    spit(dir / "out.txt", "old glossary");
+    const pid_t child = fork();
+    if (child == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      if (chdir(dir.c_str()) != 0 || null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 ||
+          dup2(null, 2) < 0)
+        _exit(127);
+      execl(TBX2GLOSSARY_PATH, TBX2GLOSSARY_PATH, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const int fifo = open((dir / "MicrosoftTermCollection.tbx").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    // Entries enough for the new file to be there beside out.txt.
+    std::string doc = "<martif><text><body>\n";
+    while (doc.size() < pastThePiecesAhead())
+      doc += "<termEntry><langSet><ntig><termGrp><term>t</term></termGrp></ntig></langSet>"
+             "</termEntry>\n";
+    EXPECT_EQ(write(fifo, doc.data(), doc.size()), static_cast<ssize_t>(doc.size()));
+    for (int i = 0; i < 600 && strayFiles(dir).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(strayFiles(dir).size(), 1u);
+    kill(child, signal);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    close(fifo);
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << raw;
+    EXPECT_EQ(slurp(dir / "out.txt"), "old glossary");
+    EXPECT_EQ(strayFiles(dir), none);
+  }
 }
 #endif
 

@@ -112,6 +112,7 @@ bool openGlossary(Glossary& glossary) {
   if (target.replaceable) {
     const SystemError created = createBeside(target.path, glossary.file.File, glossary.beside);
     if (!created) {
+      removeAtInterrupt(glossary.beside);
       glossary.way = GlossaryWay::Beside;
       glossary.file.Pending.reserve(flushAt + 4096);
       return true;
@@ -163,6 +164,8 @@ bool finishGlossary(Glossary& glossary) {
     return false;
   if (const SystemError moved = replaceWith(glossary.target.path, glossary.beside))
     return fail(glossary, GlossaryStep::Create, moved, true);
+  // Only after the rename: an interruption before it still removes the new file.
+  removeAtInterrupt({});
   glossary.beside.clear();
   return true;
 }
@@ -172,6 +175,7 @@ void abandonGlossary(Glossary& glossary) {
     closeGlossary(glossary.file);
   if (!glossary.beside.empty()) {
     removeFile(glossary.beside);
+    removeAtInterrupt({});
     glossary.beside.clear();
   }
   dropRows(glossary.held);

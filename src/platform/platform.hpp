@@ -69,6 +69,11 @@ SystemError replaceWith(const std::string& path, const std::string& created);
 // Removes the file at path (UTF-8), as far as the system lets.
 void removeFile(const std::string& path);
 
+// Has the file at path (UTF-8) removed should the run be interrupted (Ctrl+C, SIGTERM or SIGHUP
+// on POSIX; Ctrl+C, Ctrl+Break or the console window closed on Windows) before it ends; an empty
+// path, none. The run still ends as the interruption would end it.
+void removeAtInterrupt(const std::string& path);
+
 // The name createBeside tries for path with salt: path, ".unfinished-" and six letters or digits
 // that salt picks.
 std::string besideName(std::string_view path, std::uint64_t salt);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -143,6 +144,44 @@ SystemError replaceWith(const std::string& path, const std::string& created) {
 }
 
 void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+
+namespace {
+
+// The file an interruption removes, set while no interruption may come in between.
+char interruptedPath[4096];
+volatile std::sig_atomic_t removesAtInterrupt = 0;
+
+void onInterrupt(int signal) {
+  if (removesAtInterrupt)
+    ::unlink(interruptedPath);
+  // The handler was reset to the default on entry: the signal ends the run once this returns.
+  ::raise(signal);
+}
+
+} // namespace
+
+void removeAtInterrupt(const std::string& path) {
+  removesAtInterrupt = 0;
+  if (path.empty() || path.size() >= sizeof interruptedPath)
+    return;
+  std::memcpy(interruptedPath, path.c_str(), path.size() + 1);
+  removesAtInterrupt = 1;
+  static bool installed = false;
+  if (installed)
+    return;
+  installed = true;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    // A signal ignored when the run began (nohup, a background job) stays ignored.
+    if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
+      continue;
+    action = {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 SystemError writeFile(SystemFile file, std::string_view bytes) {
   return writeAll(static_cast<int>(file.Handle), bytes);

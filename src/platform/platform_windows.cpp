@@ -9,11 +9,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <fcntl.h>
 #include <io.h>
+#include <iterator>
 
 namespace {
 
@@ -146,8 +148,10 @@ SystemError createBeside(const std::string& path, SystemFile& file, std::string&
     std::wstring wide;
     if (!widen(name.c_str(), wide))
       return {ERROR_NO_UNICODE_TRANSLATION};
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deleting, so that an interruption can remove it while it is open.
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       file.Handle = reinterpret_cast<std::intptr_t>(handle);
       created = std::move(name);
@@ -171,6 +175,33 @@ void removeFile(const std::string& path) {
   std::wstring wide;
   if (widen(path.c_str(), wide))
     DeleteFileW(wide.c_str());
+}
+
+namespace {
+
+// The file an interruption removes. The console's handler runs on a thread of its own.
+wchar_t interruptedPath[32768];
+std::atomic<bool> removesAtInterrupt{false};
+
+BOOL WINAPI onInterrupt(DWORD) {
+  // The file is open with FILE_SHARE_DELETE: it goes once the run ends and its handle closes.
+  if (removesAtInterrupt.load())
+    DeleteFileW(interruptedPath);
+  return FALSE; // on to the default handler, which ends the run
+}
+
+} // namespace
+
+void removeAtInterrupt(const std::string& path) {
+  removesAtInterrupt.store(false);
+  std::wstring wide;
+  if (path.empty() || !widen(path.c_str(), wide) || wide.size() >= std::size(interruptedPath))
+    return;
+  std::wmemcpy(interruptedPath, wide.c_str(), wide.size() + 1);
+  removesAtInterrupt.store(true);
+  static bool installed = false;
+  if (!installed)
+    installed = SetConsoleCtrlHandler(onInterrupt, TRUE) != 0;
 }
 
 SystemError writeFile(SystemFile file, std::string_view bytes) {
