@@ -1134,6 +1134,51 @@ TEST_F(ProgramRun, MemoryRunningOutAfterRowsLeavesOutTxt) {
   EXPECT_EQ(strayFiles(dir), none);
 }
 
+// A glossary that grows past what the system lets a file grow to: the new file beside out.txt
+// is dropped and out.txt kept; one that is written into (it has a second name) holds the rows
+// written before.
+TEST_F(ProgramRun, AGlossaryThatCannotBeWrittenIsReported) {
+  std::string doc = "<martif><text><body>\n";
+  while (doc.size() < (size_t{8} << 20))
+    doc += "<termEntry><langSet><descripGrp><descrip>" + std::string(200, 'd') +
+           "</descrip></descripGrp></langSet></termEntry>\n";
+  const std::string tooLarge = "write out.txt: " + describe({EFBIG}) + ": ";
+  const struct {
+    bool secondName;
+    std::string message;
+  } cases[] = {
+      {false, tooLarge + "the previous out.txt, if any, is kept; run again"},
+      {true, tooLarge + "out.txt holds only the rows written before this failure; run again"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    spit(dir / "MicrosoftTermCollection.tbx", doc);
+    spit(dir / "out.txt", "old glossary");
+    if (c.secondName)
+      fs::create_hard_link(dir / "out.txt", root / "second name");
+    // Files of 1 or 2 MiB at most (the shell's blocks are 512 or 1024 bytes); a write past that
+    // fails instead of ending the run.
+    const int raw =
+        std::system(("cd '" + dir.string() + "' && trap '' XFSZ && ulimit -f 2048 && '" +
+                     TBX2GLOSSARY_PATH "' >'" + (root / "stdout").string() + "' 2>'" +
+                     (root / "stderr").string() + "' </dev/null")
+                        .c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+    EXPECT_EQ(logMessage(slurp(root / "stderr")), c.message);
+    const std::string now = slurp(dir / "out.txt");
+    if (c.secondName) {
+      EXPECT_TRUE(!now.empty() && now.size() <= size_t{2} << 20) << now.size();
+      EXPECT_EQ(slurp(root / "second name"), now);
+      fs::remove(root / "second name");
+    } else {
+      EXPECT_EQ(now, "old glossary");
+    }
+    EXPECT_EQ(strayFiles(dir), none);
+  }
+}
+
 // Bytes of a term base through a pipe well past those that the program pulls ahead of the rows
 // it writes: a piece of 1 MiB for each processor, and a few more.
 size_t pastThePiecesAhead() { return size_t{2 * usableProcessors() + 32} << 20; }
