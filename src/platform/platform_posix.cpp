@@ -1,6 +1,7 @@
 #include "platform/platform.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -147,12 +148,14 @@ void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 
 namespace {
 
-// The file an interruption removes, set while no interruption may come in between.
+// The file an interruption removes. The signal may come on any thread, amid the name's change:
+// the flag (lock-free, so a handler may read it) is off while the name is being changed.
 char interruptedPath[4096];
-volatile std::sig_atomic_t removesAtInterrupt = 0;
+std::atomic<bool> removesAtInterrupt{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void onInterrupt(int signal) {
-  if (removesAtInterrupt)
+  if (removesAtInterrupt.load())
     ::unlink(interruptedPath);
   // The handler was reset to the default on entry: the signal ends the run once this returns.
   ::raise(signal);
@@ -161,11 +164,11 @@ void onInterrupt(int signal) {
 } // namespace
 
 void removeAtInterrupt(const std::string& path) {
-  removesAtInterrupt = 0;
+  removesAtInterrupt.store(false);
   if (path.empty() || path.size() >= sizeof interruptedPath)
     return;
   std::memcpy(interruptedPath, path.c_str(), path.size() + 1);
-  removesAtInterrupt = 1;
+  removesAtInterrupt.store(true);
   static bool installed = false;
   if (installed)
     return;
