@@ -1095,30 +1095,45 @@ TEST_F(ProgramRun, AnExistingGlossaryKeepsItsModeAndLinks) {
   }
 }
 
-// A glossary this user may write in a folder where they may make no new file is written into,
-// as before: as root, the program runs as nobody, to whom the scratch folder is closed.
-TEST_F(ProgramRun, AGlossaryInAFolderClosedToNewFilesIsWrittenInto) {
-  fs::copy_file(examples / "MicrosoftTermCollection.tbx", dir / "MicrosoftTermCollection.tbx");
-  spit(dir / "out.txt", "old glossary");
-  // Anyone may write it.
-  fs::permissions(dir / "out.txt", fs::perms::owner_read | fs::perms::owner_write |
-                                       fs::perms::group_read | fs::perms::group_write |
-                                       fs::perms::others_read | fs::perms::others_write);
+// A glossary this user may write where a new file in its place would not be what it is, in a
+// folder where they may make no new file or of another user's, is written into, as before. As
+// root, the program runs as nobody, to whom the scratch folder is closed; another user's file
+// needs root.
+TEST_F(ProgramRun, AGlossaryThatCannotBeReplacedIsWrittenInto) {
   std::string as;
   if (geteuid() == 0) {
     if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
       GTEST_SKIP() << "root, and no setpriv to run as nobody";
     as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   }
-  fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
-  const int raw = std::system(("cd '" + dir.string() + "' && " + as + "'" TBX2GLOSSARY_PATH "' >'" +
-                               (root / "stdout").string() + "' 2>/dev/null </dev/null")
-                                  .c_str());
-  fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
-  EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
-  EXPECT_EQ(strayFiles(dir), none);
+  const fs::perms writes =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  for (const bool anotherUsers : {false, true}) {
+    SCOPED_TRACE(anotherUsers ? "another user's file" : "a folder closed to new files");
+    if (anotherUsers && as.empty())
+      continue;
+    fs::copy_file(examples / "MicrosoftTermCollection.tbx", dir / "MicrosoftTermCollection.tbx",
+                  fs::copy_options::overwrite_existing);
+    spit(dir / "out.txt", "old glossary");
+    // Anyone may write it; root's, when the program runs as nobody.
+    fs::permissions(dir / "out.txt", writes | fs::perms::owner_read | fs::perms::group_read |
+                                         fs::perms::others_read);
+    fs::permissions(dir, writes, anotherUsers ? fs::perm_options::add : fs::perm_options::remove);
+    struct stat before {};
+    ASSERT_EQ(stat((dir / "out.txt").c_str(), &before), 0);
+    const int raw =
+        std::system(("cd '" + dir.string() + "' && " + as + "'" TBX2GLOSSARY_PATH "' >'" +
+                     (root / "stdout").string() + "' 2>/dev/null </dev/null")
+                        .c_str());
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
+    struct stat after {};
+    ASSERT_EQ(stat((dir / "out.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(strayFiles(dir), none);
+  }
 }
 
 // Memory that runs out after rows were written leaves out.txt as it was: the program runs with

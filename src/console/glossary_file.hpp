@@ -41,7 +41,8 @@ enum class GlossaryWay : unsigned char {
   // Written as the rows come into it as it stands: a device or a pipe, no file to replace.
   Into,
   // Kept in memory and written into it at the end: a file that only writing into keeps as it is
-  // (one with other names, or in a folder where this user may make no new file).
+  // (one with other names, one of another user's, or one in a folder where this user may make
+  // no new file).
   Held,
 };
 

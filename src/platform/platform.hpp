@@ -44,8 +44,9 @@ struct WriteTarget {
   // A regular file, or none yet; false for a device or a pipe, which is written into.
   bool regular = true;
   // Another file put in its place would be what it is now: false when it has other names
-  // (hard links) or is a link the system does not follow here (Windows), whose other names
-  // would keep the old bytes or which would become a plain file.
+  // (hard links), whose other names would keep the old bytes; when it is another user's, which
+  // the new file would not be (POSIX, but for root); or when it is a link the system does not
+  // follow here (Windows), which would become a plain file.
   bool replaceable = true;
 };
 

@@ -96,7 +96,9 @@ SystemError checkWriteTarget(const char* path, WriteTarget& target) {
     target.path = at;
     target.exists = true;
     target.regular = S_ISREG(st.st_mode);
-    target.replaceable = st.st_nlink <= 1;
+    // A file of another user's, which this one may write, would become this user's.
+    const uid_t user = ::geteuid();
+    target.replaceable = st.st_nlink <= 1 && (st.st_uid == user || user == 0);
     break;
   }
   // A device or a pipe is opened when it is written: opening a pipe waits for its reader.
