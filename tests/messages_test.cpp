@@ -105,10 +105,14 @@ TEST(Messages, EachStandsInTheManPage) {
   for (const FileProblem problem : {FileProblem::Folder, FileProblem::AccessDenied,
                                     FileProblem::InUse, FileProblem::DiskFull, FileProblem::Other})
     messages.push_back(glossaryFailure(names, GlossaryStep::Create, failure(problem)));
-  for (const FileProblem problem :
-       {FileProblem::DiskFull, FileProblem::OutOfMemory, FileProblem::Other})
-    messages.push_back(glossaryFailure(names, GlossaryStep::Write, failure(problem)));
-  messages.push_back(glossaryFailure(names, GlossaryStep::Close, failure(FileProblem::Other)));
+  for (const bool previousKept : {false, true}) {
+    for (const FileProblem problem :
+         {FileProblem::DiskFull, FileProblem::OutOfMemory, FileProblem::Other})
+      messages.push_back(
+          glossaryFailure(names, GlossaryStep::Write, failure(problem), previousKept));
+    messages.push_back(
+        glossaryFailure(names, GlossaryStep::Close, failure(FileProblem::Other), previousKept));
+  }
   ReadOutcome read = failedAt(4141, 4343, "\\fIreason\\fP");
   messages.push_back(readFailure(names, read, {}, conversion));
   for (const RowsKept kept : {RowsKept{0, 0}, RowsKept{1, 1}, RowsKept{4242, 4242},

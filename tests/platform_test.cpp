@@ -116,6 +116,67 @@ TEST_F(Platform, FilesAreWrittenInBinaryAndCreatedAgainEmpty) {
   EXPECT_FALSE(isFolder(utf8(dir / "missing").c_str()));
 }
 
+// A file written beside another takes its place whole, never clobbers a file of the name it
+// picks, and is found through links to where the glossary's bytes go.
+TEST_F(Platform, AFileWrittenBesideAnotherTakesItsPlace) {
+  const std::string path = utf8(dir / "out.txt");
+  WriteTarget target;
+  ASSERT_FALSE(checkWriteTarget(path.c_str(), target));
+  EXPECT_EQ(target.path, path);
+  EXPECT_FALSE(target.exists);
+  spit(dir / "out.txt", "old");
+  ASSERT_FALSE(checkWriteTarget(path.c_str(), target));
+  EXPECT_TRUE(target.exists && target.regular && target.replaceable);
+  EXPECT_EQ(checkWriteTarget(utf8(dir).c_str(), target).code, folderAsFile);
+
+  // The names it would pick, taken already, are passed over.
+  const std::string name = besideName(path, 42);
+  EXPECT_TRUE(name.starts_with(path + ".unfinished-")) << name;
+  EXPECT_EQ(name.size(), path.size() + 18);
+  EXPECT_NE(besideName(path, 43), name);
+  SystemFile file;
+  std::string created;
+  ASSERT_FALSE(createBeside(path, file, created));
+  EXPECT_TRUE(created.starts_with(path + ".unfinished-")) << created;
+  EXPECT_FALSE(writeFile(file, "new"));
+  EXPECT_FALSE(closeFile(file));
+  EXPECT_EQ(readBack(path), "old");
+  SystemFile second;
+  std::string again;
+  ASSERT_FALSE(createBeside(path, second, again));
+  EXPECT_NE(again, created);
+  EXPECT_FALSE(closeFile(second));
+  removeFile(again);
+  EXPECT_FALSE(fs::exists(again));
+  EXPECT_EQ(readBack(created), "new");
+  ASSERT_FALSE(replaceWith(path, created));
+  EXPECT_EQ(readBack(path), "new");
+  EXPECT_FALSE(fs::exists(created));
+#ifndef _WIN32
+  // Links lead to the file written, which may not exist yet; a file with two names, a device
+  // are written into.
+  fs::create_directory(dir / "elsewhere");
+  fs::create_symlink("elsewhere/link", dir / "first");
+  fs::create_symlink("glossary.txt", dir / "elsewhere" / "link");
+  ASSERT_FALSE(checkWriteTarget(utf8(dir / "first").c_str(), target));
+  EXPECT_EQ(target.path, utf8(dir / "elsewhere/glossary.txt"));
+  EXPECT_FALSE(target.exists);
+  fs::create_hard_link(dir / "out.txt", dir / "second name");
+  ASSERT_FALSE(checkWriteTarget(path.c_str(), target));
+  EXPECT_TRUE(target.exists && target.regular && !target.replaceable);
+  ASSERT_FALSE(checkWriteTarget("/dev/null", target));
+  EXPECT_TRUE(target.exists && !target.regular);
+  fs::create_symlink("loop", dir / "loop");
+  EXPECT_EQ(checkWriteTarget(utf8(dir / "loop").c_str(), target).code, ELOOP);
+  // A new file gets an existing one's permission bits at once.
+  fs::permissions(dir / "out.txt", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_FALSE(createBeside(path, file, created));
+  EXPECT_FALSE(closeFile(file));
+  EXPECT_EQ(fs::status(created).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  removeFile(created);
+#endif
+}
+
 // Descriptions go into one log line: no line end, no trailing space, never empty.
 TEST(PlatformText, ErrorsAreDescribedOnOneLine) {
   for (const int error : {noSuchFile, folderAsFile, outOfMemoryError().code, 123456}) {

@@ -1,8 +1,12 @@
+#include "big_documents.hpp"
 #include "corpus.hpp"
 #include "platform/platform.hpp"
+#include "reading/outcome/messages.hpp"
 #include "reading/outcome/summary.hpp"
+#include "reading/reading.hpp"
 #include "scratch.hpp"
 #include "system_errors.hpp"
+#include "termbase/glossary.hpp"
 #include "terminal_screen.hpp"
 
 #include <gtest/gtest.h>
@@ -12,10 +16,12 @@
 #include <winver.h>
 #else
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -186,6 +192,19 @@ std::vector<std::string> logMessages(const std::string& err) {
   return messages;
 }
 
+// The names in dir besides the term base and out.txt: the file a run writes beside out.txt is
+// gone once it ends, whatever became of the run.
+std::vector<std::string> strayFiles(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    if (const std::string name = entry.path().filename().string();
+        name != "MicrosoftTermCollection.tbx" && name != "out.txt")
+      names.push_back(name);
+  return names;
+}
+
+const std::vector<std::string> none;
+
 // What a warning about terms in <tig> ends with: where to find how to have them read.
 const std::string tigRewrite =
     "; \"Terms in <tig>\" in the README shows a one-line rewrite that has them read";
@@ -225,6 +244,7 @@ TEST_F(ProgramRun, ConvertsTheExampleAndIgnoresArguments) {
             (std::vector<std::string>{argumentsNotice, warnings[0], warnings[1]}));
   EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
   EXPECT_FALSE(fs::exists(dir / "other.txt"));
+  EXPECT_EQ(strayFiles(dir), none);
 }
 
 // Rows that will not look like rows are told of after them, one dated line each; the run still
@@ -521,11 +541,13 @@ Outcome runWithErrorPipe(const fs::path& dir) {
 }
 #endif
 
-// The message for a disk that fills up while out.txt is written.
-std::string fullDisk(int error) {
-  return "write out.txt: " + describe({error}) +
-         ": out.txt holds only the rows written before this failure; the disk is full: free "
-         "some space and run again";
+// The message for a disk that fills up while out.txt is written: a new file beside it, dropped,
+// or (into a device) out.txt itself.
+std::string fullDisk(int error, bool beside) {
+  return "write out.txt: " + describe({error}) + ": " +
+         (beside ? "the previous out.txt, if any, is kept"
+                 : "out.txt holds only the rows written before this failure") +
+         "; the disk is full: free some space and run again";
 }
 
 // Arguments are told of in one line first, with or without a term base; without them, no
@@ -695,7 +717,7 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
                           slurp(examples / "MicrosoftTermCollection.tbx"));
                      fs::create_symlink("/dev/full", d / "out.txt");
                    },
-                   fullDisk(ENOSPC), nullptr});
+                   fullDisk(ENOSPC, false), nullptr});
 #endif
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -708,6 +730,7 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
     EXPECT_EQ(logMessage(r.err), c.message) << r.err;
     if (c.check)
       c.check(dir);
+    EXPECT_EQ(strayFiles(dir), none);
   }
 #ifndef _WIN32
   // Root writes to a read-only file: the program then runs as nobody, where setpriv can.
@@ -753,8 +776,13 @@ TEST_F(ProgramRun, APartialGlossaryIsCountedInOnePassAndInPieces) {
     doc += "<termEntry><langSet></termEntry>\n</body></text></martif>\n";
     spit(dir / "MicrosoftTermCollection.tbx", doc);
     spit(dir / "out.txt", "old glossary");
+    // The glossary's permission bits stay its own.
+    fs::permissions(dir / "out.txt", fs::perms::owner_read | fs::perms::owner_write);
+    const fs::perms mode = fs::status(dir / "out.txt").permissions();
     const Outcome r = run();
     EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(fs::status(dir / "out.txt").permissions(), mode);
+    EXPECT_EQ(strayFiles(dir), none);
     // The failure, then the warning about the rows kept, as after a run that succeeds.
     const size_t second = r.err.find('\n') + 1;
     EXPECT_EQ(logMessage(r.err.substr(0, second)),
@@ -863,9 +891,36 @@ TEST_F(ProgramRun, FullDiskIsReported) {
   fs::remove_all(work);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Converting...\n");
-  EXPECT_EQ(logMessage(r.err), fullDisk(ERROR_DISK_FULL)) << r.err;
+  EXPECT_EQ(logMessage(r.err), fullDisk(ERROR_DISK_FULL, true)) << r.err;
+  EXPECT_FALSE(fs::exists(work / "out.txt"));
 }
 #endif
+
+// Term bases of tens of MB, read on every processor and written as they are read, give the
+// rows one pass gives: all of them, or those before the fault.
+TEST_F(ProgramRun, ABigBaseGivesTheRowsOfOnePass) {
+  using big_documents::Family;
+  // Seeds whose rows come to megabytes; the fault of the second stands after 6 MB of them.
+  const std::pair<Family, std::uint64_t> documents[] = {{Family::Realistic, 11},
+                                                        {Family::Faults, 39}};
+  for (const auto& [family, seed] : documents) {
+    const big_documents::DocumentPlan plan{family, seed, size_t{30} << 20, size_t{1} << 20};
+    SCOPED_TRACE(big_documents::describe(plan));
+    const std::string doc = big_documents::makeDocument(plan);
+    Martif martif;
+    const ReadOutcome read = readOnePass(doc, martif, {});
+    std::string rows;
+    for (const TermEntry& entry : martif.MartifText.MartifBody.TermEntries)
+      appendRow(rows, entry);
+    ASSERT_GT(rows.size(), size_t{1} << 20);
+    spit(dir / "MicrosoftTermCollection.tbx", doc);
+    spit(dir / "out.txt", "old glossary");
+    const Outcome r = run();
+    EXPECT_EQ(r.status, read.ok() ? 0 : 1) << r.err;
+    EXPECT_TRUE(slurp(dir / "out.txt") == rows) << "out.txt differs from one pass's rows";
+    EXPECT_EQ(strayFiles(dir), none);
+  }
+}
 
 // Every failure before the root's start tag has been accepted leaves out.txt as it was.
 TEST_F(ProgramRun, NothingReadBeforeTheRootKeepsTheGlossary) {
@@ -885,6 +940,8 @@ TEST_F(ProgramRun, NothingReadBeforeTheRootKeepsTheGlossary) {
     SCOPED_TRACE(bytes);
     spit(dir / "MicrosoftTermCollection.tbx", bytes);
     spit(dir / "out.txt", "old glossary");
+    fs::permissions(dir / "out.txt", fs::perms::owner_read | fs::perms::owner_write);
+    const fs::perms mode = fs::status(dir / "out.txt").permissions();
     fs::last_write_time(dir / "out.txt", fs::file_time_type::clock::now() - std::chrono::hours(1));
     const auto written = fs::last_write_time(dir / "out.txt");
     const Outcome r = run();
@@ -892,6 +949,8 @@ TEST_F(ProgramRun, NothingReadBeforeTheRootKeepsTheGlossary) {
     EXPECT_NE(logMessage(r.err), "<not a log line>") << r.err;
     EXPECT_EQ(slurp(dir / "out.txt"), "old glossary");
     EXPECT_EQ(fs::last_write_time(dir / "out.txt"), written);
+    EXPECT_EQ(fs::status(dir / "out.txt").permissions(), mode);
+    EXPECT_EQ(strayFiles(dir), none);
   }
 }
 
@@ -976,6 +1035,282 @@ TEST_F(ProgramRun, AllProcessorsAndOneGiveTheSame) {
     EXPECT_NE(messages(runs[0].err).find(fault.empty() ? "" : "MicrosoftTermCollection.tbx:"),
               std::string::npos);
     EXPECT_EQ(glossaries[0], glossaries[1]);
+  }
+}
+
+// An existing glossary stays what it was but for its rows: its permission bits, a symbolic link
+// and the file it leads to, a second name (hard link), which writing into keeps.
+TEST_F(ProgramRun, AnExistingGlossaryKeepsItsModeAndLinks) {
+  fs::copy_file(examples / "MicrosoftTermCollection.tbx", dir / "MicrosoftTermCollection.tbx");
+  const std::string rows = slurp(examples / "expected-out.txt");
+  const fs::path elsewhere = root / "elsewhere";
+  const fs::perms own = fs::perms::owner_read | fs::perms::owner_write;
+  const fs::perms umasked = own | fs::perms::group_read | fs::perms::others_read;
+  const struct {
+    const char* name;
+    std::function<void()> setUp;
+    fs::path written; // where the rows go
+    fs::perms mode;
+  } cases[] = {
+      {"a glossary only its owner may read",
+       [&] {
+         spit(dir / "out.txt", "old");
+         fs::permissions(dir / "out.txt", own);
+       },
+       dir / "out.txt", own},
+      {"a link to a glossary in another folder",
+       [&] {
+         spit(elsewhere / "glossary.txt", "old");
+         fs::permissions(elsewhere / "glossary.txt", own | fs::perms::group_read);
+         fs::create_symlink("../elsewhere/glossary.txt", dir / "out.txt");
+       },
+       elsewhere / "glossary.txt", own | fs::perms::group_read},
+      {"a link to a file not there yet",
+       [&] { fs::create_symlink(elsewhere / "new.txt", dir / "out.txt"); }, elsewhere / "new.txt",
+       umasked},
+      {"a glossary with a second name",
+       [&] {
+         spit(dir / "out.txt", "old");
+         fs::permissions(dir / "out.txt", own);
+         fs::create_hard_link(dir / "out.txt", elsewhere / "second name");
+       },
+       elsewhere / "second name", own},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "out.txt");
+    fs::remove_all(elsewhere);
+    fs::create_directory(elsewhere);
+    c.setUp();
+    const bool link = fs::is_symlink(dir / "out.txt");
+    const Outcome r = run();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fs::is_symlink(dir / "out.txt"), link);
+    EXPECT_EQ(slurp(dir / "out.txt"), rows);
+    EXPECT_EQ(slurp(c.written), rows);
+    EXPECT_EQ(fs::status(c.written).permissions(), c.mode);
+    EXPECT_EQ(strayFiles(dir), none);
+    for (const fs::directory_entry& entry : fs::directory_iterator(elsewhere))
+      EXPECT_EQ(entry.path().filename().string().find(".unfinished-"), std::string::npos);
+  }
+}
+
+// A glossary this user may write where a new file in its place would not be what it is, in a
+// folder where they may make no new file or of another user's, is written into, as before. As
+// root, the program runs as nobody, to whom the scratch folder is closed; another user's file
+// needs root.
+TEST_F(ProgramRun, AGlossaryThatCannotBeReplacedIsWrittenInto) {
+  std::string as;
+  if (geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "root, and no setpriv to run as nobody";
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  const fs::perms writes =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  for (const bool anotherUsers : {false, true}) {
+    SCOPED_TRACE(anotherUsers ? "another user's file" : "a folder closed to new files");
+    if (anotherUsers && as.empty())
+      continue;
+    fs::copy_file(examples / "MicrosoftTermCollection.tbx", dir / "MicrosoftTermCollection.tbx",
+                  fs::copy_options::overwrite_existing);
+    spit(dir / "out.txt", "old glossary");
+    // Anyone may write it; root's, when the program runs as nobody.
+    fs::permissions(dir / "out.txt", writes | fs::perms::owner_read | fs::perms::group_read |
+                                         fs::perms::others_read);
+    fs::permissions(dir, writes, anotherUsers ? fs::perm_options::add : fs::perm_options::remove);
+    struct stat before {};
+    ASSERT_EQ(stat((dir / "out.txt").c_str(), &before), 0);
+    const int raw =
+        std::system(("cd '" + dir.string() + "' && " + as + "'" TBX2GLOSSARY_PATH "' >'" +
+                     (root / "stdout").string() + "' 2>/dev/null </dev/null")
+                        .c_str());
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    EXPECT_EQ(slurp(dir / "out.txt"), slurp(examples / "expected-out.txt"));
+    struct stat after {};
+    ASSERT_EQ(stat((dir / "out.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(strayFiles(dir), none);
+  }
+}
+
+// Memory that runs out after rows were written leaves out.txt as it was: the program runs with
+// its address space bounded, on a term base whose rows come before a term far too large for it.
+TEST_F(ProgramRun, MemoryRunningOutAfterRowsLeavesOutTxt) {
+  const std::string limit = "ulimit -v 120000 && ";
+  fs::copy_file(examples / "MicrosoftTermCollection.tbx", dir / "MicrosoftTermCollection.tbx");
+  // A program built with sanitizers, say, does not start in that much.
+  if (runIn(dir, "", root / "stdout", root / "stderr") != 0 ||
+      std::system(("cd '" + dir.string() + "' && " + limit +
+                   "'" TBX2GLOSSARY_PATH "' >/dev/null 2>&1 </dev/null")
+                      .c_str()) != 0)
+    GTEST_SKIP() << "the program does not run in 120 MB of address space";
+  {
+    const std::string entry = "<termEntry><langSet><ntig><termGrp><term>term</term></termGrp>"
+                              "</ntig></langSet><langSet><ntig><termGrp><term>Begriff</term>"
+                              "</termGrp></ntig></langSet></termEntry>\n";
+    std::ofstream tbx(dir / "MicrosoftTermCollection.tbx", std::ios::binary);
+    tbx << "<martif><text><body>\n";
+    for (int i = 0; i < 100000; ++i)
+      tbx << entry;
+    tbx << "<termEntry><langSet><ntig><termGrp><term>" << std::string(size_t{160} << 20, 'x')
+        << "</term></termGrp></ntig></langSet></termEntry>\n</body></text></martif>\n";
+  }
+  spit(dir / "out.txt", "old glossary");
+  fs::permissions(dir / "out.txt", fs::perms::owner_read | fs::perms::owner_write);
+  const int raw = std::system(("cd '" + dir.string() + "' && " + limit +
+                               "'" TBX2GLOSSARY_PATH "' >'" + (root / "stdout").string() + "' 2>'" +
+                               (root / "stderr").string() + "' </dev/null")
+                                  .c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+  EXPECT_EQ(logMessage(slurp(root / "stderr")),
+            "out of memory while reading a term base of " +
+                sizeInWords(fs::file_size(dir / "MicrosoftTermCollection.tbx")) +
+                ": close other programs, or convert on a machine with more memory");
+  EXPECT_EQ(slurp(dir / "out.txt"), "old glossary");
+  EXPECT_EQ(fs::status(dir / "out.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(strayFiles(dir), none);
+}
+
+// A glossary that grows past what the system lets a file grow to: the new file beside out.txt
+// is dropped and out.txt kept; one that is written into (it has a second name) holds the rows
+// written before.
+TEST_F(ProgramRun, AGlossaryThatCannotBeWrittenIsReported) {
+  std::string doc = "<martif><text><body>\n";
+  while (doc.size() < (size_t{8} << 20))
+    doc += "<termEntry><langSet><descripGrp><descrip>" + std::string(200, 'd') +
+           "</descrip></descripGrp></langSet></termEntry>\n";
+  const std::string tooLarge = "write out.txt: " + describe({EFBIG}) + ": ";
+  const struct {
+    bool secondName;
+    std::string message;
+  } cases[] = {
+      {false, tooLarge + "the previous out.txt, if any, is kept; run again"},
+      {true, tooLarge + "out.txt holds only the rows written before this failure; run again"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    spit(dir / "MicrosoftTermCollection.tbx", doc);
+    spit(dir / "out.txt", "old glossary");
+    if (c.secondName)
+      fs::create_hard_link(dir / "out.txt", root / "second name");
+    // Files of 1 or 2 MiB at most (the shell's blocks are 512 or 1024 bytes); a write past that
+    // fails instead of ending the run.
+    const int raw =
+        std::system(("cd '" + dir.string() + "' && trap '' XFSZ && ulimit -f 2048 && '" +
+                     TBX2GLOSSARY_PATH "' >'" + (root / "stdout").string() + "' 2>'" +
+                     (root / "stderr").string() + "' </dev/null")
+                        .c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+    EXPECT_EQ(logMessage(slurp(root / "stderr")), c.message);
+    const std::string now = slurp(dir / "out.txt");
+    if (c.secondName) {
+      EXPECT_TRUE(!now.empty() && now.size() <= size_t{2} << 20) << now.size();
+      EXPECT_EQ(slurp(root / "second name"), now);
+      fs::remove(root / "second name");
+    } else {
+      EXPECT_EQ(now, "old glossary");
+    }
+    EXPECT_EQ(strayFiles(dir), none);
+  }
+}
+
+// Bytes of a term base through a pipe well past those that the program pulls ahead of the rows
+// it writes: a piece of 1 MiB for each processor, and a few more.
+size_t pastThePiecesAhead() { return size_t{2 * usableProcessors() + 32} << 20; }
+
+// A glossary that cannot be written ends the reading at once: the term base comes through a
+// pipe that stays open, so a run that read on would wait for the rest for ever.
+TEST_F(ProgramRun, AGlossaryThatCannotBeWrittenStopsTheReading) {
+  ASSERT_EQ(mkfifo((dir / "MicrosoftTermCollection.tbx").c_str(), 0600), 0);
+  fs::create_symlink("/dev/full", dir / "out.txt");
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    const int err = open((root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (chdir(dir.c_str()) != 0 || null < 0 || err < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 ||
+        dup2(err, 2) < 0)
+      _exit(127);
+    execl(TBX2GLOSSARY_PATH, TBX2GLOSSARY_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  const auto oldPipeAction = std::signal(SIGPIPE, SIG_IGN);
+  const int fifo = open((dir / "MicrosoftTermCollection.tbx").c_str(), O_WRONLY);
+  // Rows of several MB, and then far more, which a run that stops never reads.
+  std::thread writer([fifo, size = pastThePiecesAhead()] {
+    const std::string entry = "<termEntry><langSet><descripGrp><descrip>" + std::string(200, 'd') +
+                              "</descrip></descripGrp></langSet></termEntry>\n";
+    std::string doc = "<martif><text><body>\n";
+    while (doc.size() < size)
+      doc += entry;
+    for (std::string_view rest = doc; !rest.empty();) {
+      const ssize_t n = write(fifo, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return;
+      rest.remove_prefix(static_cast<size_t>(n));
+    }
+  });
+  int raw = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 1200 && (ended = waitpid(child, &raw, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &raw, 0);
+  }
+  writer.join();
+  close(fifo);
+  std::signal(SIGPIPE, oldPipeAction);
+  ASSERT_NE(ended, 0) << "the program read on after the glossary failed";
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+  EXPECT_EQ(logMessage(slurp(root / "stderr")), fullDisk(ENOSPC, false));
+}
+
+// An interrupted run removes the file it wrote beside out.txt, and out.txt stays as it was: the
+// term base comes through a pipe, which stays open until the run is interrupted.
+TEST_F(ProgramRun, AnInterruptedRunLeavesOutTxtAsItWas) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    ASSERT_EQ(mkfifo((dir / "MicrosoftTermCollection.tbx").c_str(), 0600), 0);
+    spit(dir / "out.txt", "old glossary");
+    const pid_t child = fork();
+    if (child == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      if (chdir(dir.c_str()) != 0 || null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 ||
+          dup2(null, 2) < 0)
+        _exit(127);
+      execl(TBX2GLOSSARY_PATH, TBX2GLOSSARY_PATH, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(child, 0);
+    const int fifo = open((dir / "MicrosoftTermCollection.tbx").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    // Entries enough for the new file to be there beside out.txt.
+    std::string doc = "<martif><text><body>\n";
+    while (doc.size() < pastThePiecesAhead())
+      doc += "<termEntry><langSet><ntig><termGrp><term>t</term></termGrp></ntig></langSet>"
+             "</termEntry>\n";
+    EXPECT_EQ(write(fifo, doc.data(), doc.size()), static_cast<ssize_t>(doc.size()));
+    for (int i = 0; i < 600 && strayFiles(dir).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(strayFiles(dir).size(), 1u);
+    kill(child, signal);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    close(fifo);
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == signal) << raw;
+    EXPECT_EQ(slurp(dir / "out.txt"), "old glossary");
+    EXPECT_EQ(strayFiles(dir), none);
   }
 }
 #endif

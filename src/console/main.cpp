@@ -85,19 +85,33 @@ int openTermBase(SystemFile& file, std::uint64_t& size) {
   return logFailure(inputOpenFailure(names, failureOf(error, inputName), here));
 }
 
+// The term base's file as the reading pulls it, and the glossary its rows go to: once the
+// glossary has failed, the input ends, so that the reading stops within the bytes it holds.
+struct Pulling {
+  SystemFile* file = nullptr;
+  const Glossary* glossary = nullptr;
+};
+
 Pulled pullFile(void* context, char* buffer, std::size_t capacity) {
+  const Pulling& from = *static_cast<const Pulling*>(context);
   Pulled pulled;
-  pulled.error = readInput(*static_cast<SystemFile*>(context), buffer, capacity, pulled.bytes).code;
+  if (failed(*from.glossary))
+    pulled.error = from.glossary->fault.error.code;
+  else
+    pulled.error = readInput(*from.file, buffer, capacity, pulled.bytes).code;
   return pulled;
 }
 
-// The rows of the entries, formed where the reading took them, kept in document order.
-void keepRows(void* context, RowStore& rows) { appendRows(*static_cast<RowStore*>(context), rows); }
+// The rows of the entries, formed where the reading took them, written in document order as
+// they come.
+void writeRowsRead(void* context, RowStore& rows) {
+  addGlossaryRows(*static_cast<Glossary*>(context), rows);
+}
 
-// The term base in file into martif, rows and facts, on every processor the run may use, with
-// a progress line on a terminal showing the bytes read. sourceError gets the system's error of
-// a read that failed.
-ReadOutcome readInputFile(SystemFile& file, std::uint64_t size, Martif& martif, RowStore& rows,
+// The term base in file into martif, the glossary and facts, on every processor the run may
+// use, with a progress line on a terminal showing the bytes read. sourceError gets the system's
+// error of a read that failed.
+ReadOutcome readInputFile(SystemFile& file, std::uint64_t size, Martif& martif, Glossary& glossary,
                           EntryFacts& facts, Progress& progress, SystemError& sourceError) {
   ReadSettings settings = settingsFor(size, usableProcessors());
   progress = startProgress(size, standardErrorIsTerminal(), standardErrorColumns(), secondsNow());
@@ -106,31 +120,21 @@ ReadOutcome readInputFile(SystemFile& file, std::uint64_t size, Martif& martif, 
     showProgress(progressUpdate(progress, read, secondsNow()));
   };
   settings.facts = &facts;
-  const ReadOutcome read = readTermBase({pullFile, &file}, martif, {nullptr, &rows, keepRows},
-                                        settings, sourceError.code);
+  Pulling pulling{&file, &glossary};
+  const ReadOutcome read =
+      readTermBase({pullFile, &pulling}, martif, {nullptr, &glossary, writeRowsRead}, settings,
+                   sourceError.code);
   showProgress(progressEnd(progress));
   return read;
 }
 
-// out.txt, the rows: 0, or the status of a failure, told.
-int writeGlossary(const RowStore& rows) {
-  GlossaryFile file;
-  if (const SystemError created = createGlossary(outputName, file))
-    return logFailure(glossaryFailure(names, GlossaryStep::Create, failureOf(created, outputName)));
-  SystemError written;
-  eachRowBlock(rows, [&](std::string_view bytes) {
-    written = writeRows(file, bytes);
-    return !written;
-  });
-  if (!written)
-    written = flushGlossary(file);
-  if (written) {
-    closeGlossary(file);
-    return logFailure(glossaryFailure(names, GlossaryStep::Write, failureOf(written)));
-  }
-  if (const SystemError closed = closeGlossary(file))
-    return logFailure(glossaryFailure(names, GlossaryStep::Close, failureOf(closed)));
-  return 0;
+// The glossary's fault, told: the status.
+int glossaryFault(const Glossary& glossary) {
+  const GlossaryFault& fault = glossary.fault;
+  return logFailure(glossaryFailure(
+      names, fault.step,
+      failureOf(fault.error, fault.step == GlossaryStep::Create ? outputName : nullptr),
+      fault.previousKept));
 }
 
 int convert(Run& run) {
@@ -141,22 +145,28 @@ int convert(Run& run) {
     return status;
 
   Martif martif;
-  RowStore rows;
+  // Rows go to a new file beside out.txt as they are read, which takes its place only once the
+  // rows are to be kept; on every other way out, the new file is removed.
+  Glossary glossary(outputName);
   EntryFacts facts;
   SystemError sourceError;
   const ReadOutcome read =
-      readInputFile(file, size, martif, rows, facts, run.progress, sourceError);
+      readInputFile(file, size, martif, glossary, facts, run.progress, sourceError);
   closeFile(file);
+  // The glossary could not be written: what the reading came to is not told.
+  if (failed(glossary))
+    return glossaryFault(glossary);
   FileFailure inputFailure;
   if (sourceError)
     inputFailure = failureOf(sourceError);
   const RunReport report =
-      reportRun(names, {&read, &facts, rows.rows, size, sourceError ? &inputFailure : nullptr},
+      reportRun(names, {&read, &facts, glossary.rows, size, sourceError ? &inputFailure : nullptr},
                 conversionAdvice);
-  // Rows of the entries read before a failure are still written, then the failure reported.
-  if (report.keepsRows)
-    if (const int status = writeGlossary(rows))
-      return status;
+  // Rows of the entries read before a failure are still kept, then the failure reported.
+  if (!report.keepsRows)
+    abandonGlossary(glossary);
+  else if (!finishGlossary(glossary))
+    return glossaryFault(glossary);
   for (const RunMessage& message : report.messages)
     logLine(message.text);
   if (report.status != RunStatus::Converted)

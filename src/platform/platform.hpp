@@ -35,6 +35,50 @@ SystemError writeFile(SystemFile file, std::string_view bytes);
 // Closes file. It is closed even when this fails, so it is never retried.
 SystemError closeFile(SystemFile& file);
 
+// The file that writing path (UTF-8) would write, as it stands before a run writes it.
+struct WriteTarget {
+  // path, or the file a symbolic link at path leads to (POSIX): where a file written in its
+  // place goes, so that the link stays and what it leads to is written.
+  std::string path;
+  bool exists = false;
+  // A regular file, or none yet; false for a device or a pipe, which is written into.
+  bool regular = true;
+  // Another file put in its place would be what it is now: false when it has other names
+  // (hard links), whose other names would keep the old bytes; when it is another user's, which
+  // the new file would not be (POSIX, but for root); or when it is a link the system does not
+  // follow here (Windows), which would become a plain file.
+  bool replaceable = true;
+};
+
+// What writing path (UTF-8) would write, checked as createFile would check it (a folder, a
+// read-only file, a file another program holds open, a missing folder), but without creating,
+// truncating or changing it: the error createFile would give. A missing file is no error; its
+// folder is checked when a file is created beside it.
+SystemError checkWriteTarget(const char* path, WriteTarget& target);
+
+// Creates a new file beside path (UTF-8), in its folder, with a name of its own that begins with
+// path's (out.txt.unfinished-...): never a file that exists. It is open for reading and writing,
+// in binary mode. Where the system has permission bits, it gets those of the file at path when
+// there is one (and its owner and group, as far as the system lets), else 0666 less the umask.
+// created gets its name.
+SystemError createBeside(const std::string& path, SystemFile& file, std::string& created);
+
+// Puts created, a closed file beside path, in path's place at once (a rename over it): path then
+// names the new file, or, when this fails, still the old one.
+SystemError replaceWith(const std::string& path, const std::string& created);
+
+// Removes the file at path (UTF-8), as far as the system lets.
+void removeFile(const std::string& path);
+
+// Has the file at path (UTF-8) removed should the run be interrupted (Ctrl+C, SIGTERM or SIGHUP
+// on POSIX; Ctrl+C, Ctrl+Break or the console window closed on Windows) before it ends; an empty
+// path, none. The run still ends as the interruption would end it.
+void removeAtInterrupt(const std::string& path);
+
+// The name createBeside tries for path with salt: path, ".unfinished-" and six letters or digits
+// that salt picks.
+std::string besideName(std::string_view path, std::uint64_t salt);
+
 // Opens path (UTF-8) to be read in chunks, from its start, into buffers of the caller's: a
 // descriptor or handle, never a mapping, so a file that shrinks or grows while it is read is
 // read as far as the reads go. size gets the size the system tells now (0 when it tells none,

@@ -47,3 +47,17 @@ std::u16string consoleText(std::string_view text) {
 bool waitsForEnterAtEnd(const ConsoleState& console) {
   return console.attachedProcesses == 1 && console.inputIsConsole && !console.hostTerminal;
 }
+
+std::string besideName(std::string_view path, std::uint64_t salt) {
+  // splitmix64: nearby salts give names far apart.
+  std::uint64_t x = salt + 0x9E3779B97F4A7C15u;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+  x ^= x >> 31;
+  constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name(path);
+  name += ".unfinished-";
+  for (int i = 0; i < 6; ++i, x /= 36)
+    name += digits[x % 36];
+  return name;
+}

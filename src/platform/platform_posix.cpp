@@ -1,7 +1,10 @@
 #include "platform/platform.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +64,128 @@ SystemError createFile(const char* path, SystemFile& file) {
     return {errno};
   file.Handle = fd;
   return {};
+}
+
+SystemError checkWriteTarget(const char* path, WriteTarget& target) {
+  target = {};
+  std::string at = path;
+  // Symbolic links are followed as open follows them, to the file they lead to, which may not
+  // exist yet; open gives up after 40.
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) {
+      if (errno != ENOENT)
+        return {errno};
+      target.path = at;
+      return {};
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (links == 40)
+        return {ELOOP};
+      std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+      const ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
+      if (n < 0)
+        return {errno};
+      to.resize(static_cast<std::size_t>(n));
+      const std::size_t slash = at.rfind('/');
+      at = to.starts_with('/') || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode))
+      return {EISDIR};
+    target.path = at;
+    target.exists = true;
+    target.regular = S_ISREG(st.st_mode);
+    // A file of another user's, which this one may write, would become this user's.
+    const uid_t user = ::geteuid();
+    target.replaceable = st.st_nlink <= 1 && (st.st_uid == user || user == 0);
+    break;
+  }
+  // A device or a pipe is opened when it is written: opening a pipe waits for its reader.
+  if (!target.regular)
+    return {};
+  // Opened for writing, neither created nor truncated: neither its bytes nor its times change.
+  const int fd = ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0)
+    return {errno};
+  ::close(fd);
+  return {};
+}
+
+SystemError createBeside(const std::string& path, SystemFile& file, std::string& created) {
+  const std::uint64_t salt =
+      (static_cast<std::uint64_t>(::getpid()) << 32) ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  int fd = -1;
+  std::string name;
+  for (std::uint64_t attempt = 0; fd < 0; ++attempt) {
+    name = besideName(path, salt + attempt);
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt == 99))
+      return {errno};
+  }
+  // An existing file's bits go onto the new one at once, so that rows of a file only its owner
+  // may read are never in a file others may read; root keeps another user's file theirs.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0)
+      (void)!::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    if (::fchmod(fd, st.st_mode & 07777) != 0) {
+      const int error = errno;
+      ::close(fd);
+      ::unlink(name.c_str());
+      return {error};
+    }
+  }
+  file.Handle = fd;
+  created = std::move(name);
+  return {};
+}
+
+SystemError replaceWith(const std::string& path, const std::string& created) {
+  return {::rename(created.c_str(), path.c_str()) == 0 ? 0 : errno};
+}
+
+void removeFile(const std::string& path) { ::unlink(path.c_str()); }
+
+namespace {
+
+// The file an interruption removes. The signal may come on any thread, amid the name's change:
+// the flag (lock-free, so a handler may read it) is off while the name is being changed.
+char interruptedPath[4096];
+std::atomic<bool> removesAtInterrupt{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void onInterrupt(int signal) {
+  if (removesAtInterrupt.load())
+    ::unlink(interruptedPath);
+  // The handler was reset to the default on entry: the signal ends the run once this returns.
+  ::raise(signal);
+}
+
+} // namespace
+
+void removeAtInterrupt(const std::string& path) {
+  removesAtInterrupt.store(false);
+  if (path.empty() || path.size() >= sizeof interruptedPath)
+    return;
+  std::memcpy(interruptedPath, path.c_str(), path.size() + 1);
+  removesAtInterrupt.store(true);
+  static bool installed = false;
+  if (installed)
+    return;
+  installed = true;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    // A signal ignored when the run began (nohup, a background job) stays ignored.
+    if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
+      continue;
+    action = {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 SystemError writeFile(SystemFile file, std::string_view bytes) {

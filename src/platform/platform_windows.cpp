@@ -9,11 +9,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <fcntl.h>
 #include <io.h>
+#include <iterator>
 
 namespace {
 
@@ -104,6 +106,102 @@ SystemError createFile(const char* path, SystemFile& file) {
     return lastError();
   file.Handle = reinterpret_cast<std::intptr_t>(handle);
   return {};
+}
+
+SystemError checkWriteTarget(const char* path, WriteTarget& target) {
+  target = {};
+  target.path = path;
+  std::wstring wide;
+  if (!widen(path, wide))
+    return {ERROR_NO_UNICODE_TRANSLATION};
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    // A missing folder on the way fails as createFile would fail.
+    return {error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(error)};
+  }
+  target.exists = true;
+  // CreateFileW refuses a folder, and with CREATE_ALWAYS a hidden or system file, as a refused
+  // access.
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) !=
+      0)
+    return {ERROR_ACCESS_DENIED};
+  // Opened as createFile opens it, but not truncated: a read-only file, or one another program
+  // holds open without sharing it, fails here as there.
+  const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return lastError();
+  target.regular = GetFileType(handle) == FILE_TYPE_DISK;
+  BY_HANDLE_FILE_INFORMATION info{};
+  target.replaceable = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+                       GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks <= 1;
+  CloseHandle(handle);
+  return {};
+}
+
+SystemError createBeside(const std::string& path, SystemFile& file, std::string& created) {
+  const std::uint64_t salt = (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^
+                             static_cast<std::uint64_t>(GetTickCount64());
+  for (std::uint64_t attempt = 0;; ++attempt) {
+    std::string name = besideName(path, salt + attempt);
+    std::wstring wide;
+    if (!widen(name.c_str(), wide))
+      return {ERROR_NO_UNICODE_TRANSLATION};
+    // Shared for deleting, so that an interruption can remove it while it is open.
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      file.Handle = reinterpret_cast<std::intptr_t>(handle);
+      created = std::move(name);
+      return {};
+    }
+    const DWORD error = GetLastError();
+    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 99)
+      return {static_cast<int>(error)};
+  }
+}
+
+SystemError replaceWith(const std::string& path, const std::string& created) {
+  std::wstring to, from;
+  if (!widen(path.c_str(), to) || !widen(created.c_str(), from))
+    return {ERROR_NO_UNICODE_TRANSLATION};
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) ? SystemError{}
+                                                                          : lastError();
+}
+
+void removeFile(const std::string& path) {
+  std::wstring wide;
+  if (widen(path.c_str(), wide))
+    DeleteFileW(wide.c_str());
+}
+
+namespace {
+
+// The file an interruption removes. The console's handler runs on a thread of its own.
+wchar_t interruptedPath[32768];
+std::atomic<bool> removesAtInterrupt{false};
+
+BOOL WINAPI onInterrupt(DWORD) {
+  // The file is open with FILE_SHARE_DELETE: it goes once the run ends and its handle closes.
+  if (removesAtInterrupt.load())
+    DeleteFileW(interruptedPath);
+  return FALSE; // on to the default handler, which ends the run
+}
+
+} // namespace
+
+void removeAtInterrupt(const std::string& path) {
+  removesAtInterrupt.store(false);
+  std::wstring wide;
+  if (path.empty() || !widen(path.c_str(), wide) || wide.size() >= std::size(interruptedPath))
+    return;
+  std::wmemcpy(interruptedPath, wide.c_str(), wide.size() + 1);
+  removesAtInterrupt.store(true);
+  static bool installed = false;
+  if (!installed)
+    installed = SetConsoleCtrlHandler(onInterrupt, TRUE) != 0;
 }
 
 SystemError writeFile(SystemFile file, std::string_view bytes) {

@@ -68,7 +68,8 @@ std::string inputReadFailure(const FileNames& names, const FileFailure& failure)
          named(names.output) + " is left as it was";
 }
 
-std::string glossaryFailure(const FileNames& names, GlossaryStep step, const FileFailure& failure) {
+std::string glossaryFailure(const FileNames& names, GlossaryStep step, const FileFailure& failure,
+                            bool previousKept) {
   const std::string output = named(names.output);
   const std::string kept = "the previous " + output + ", if any, is kept";
   if (step == GlossaryStep::Create) {
@@ -91,16 +92,18 @@ std::string glossaryFailure(const FileNames& names, GlossaryStep step, const Fil
     }
   }
   if (step == GlossaryStep::Write) {
-    const std::string message = stepOn("write", output, failure.reason) + ": " + output +
-                                " holds only the rows written before this failure";
+    const std::string message =
+        stepOn("write", output, failure.reason) + ": " +
+        (previousKept ? kept : output + " holds only the rows written before this failure");
     if (failure.problem == FileProblem::DiskFull)
       return message + "; the disk is full: free some space and run again";
     if (failure.problem == FileProblem::OutOfMemory)
       return message + "; close other programs and run again";
     return message + "; run again";
   }
-  return stepOn("close", output, failure.reason) + ": " + output +
-         " may lack its last rows; check that the disk has room and run again";
+  return stepOn("close", output, failure.reason) + ": " +
+         (previousKept ? kept : output + " may lack its last rows") +
+         "; check that the disk has room and run again";
 }
 
 RowsKept rowsKept(std::uint64_t rows, const EntryFacts& facts) {

@@ -69,11 +69,14 @@ std::string inputOpenFailure(const FileNames& names, const FileFailure& failure,
 // The term base could not be read to its end.
 std::string inputReadFailure(const FileNames& names, const FileFailure& failure);
 
-// A step on the glossary file that failed: creating it (its message begins "open"), writing
-// it, closing it.
+// A step on the glossary file that failed: creating it or putting it in place (its message
+// begins "open"), writing it, closing it. previousKept: the rows went to a new file, now
+// dropped, and the glossary of an earlier run stays as it was (a message of creating says so
+// always).
 enum class GlossaryStep : unsigned char { Create, Write, Close };
 
-std::string glossaryFailure(const FileNames& names, GlossaryStep step, const FileFailure& failure);
+std::string glossaryFailure(const FileNames& names, GlossaryStep step, const FileFailure& failure,
+                            bool previousKept = false);
 
 // The rows a glossary holds, and its lines: more than its rows where fields hold line breaks.
 struct RowsKept {
