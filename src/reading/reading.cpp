@@ -79,12 +79,15 @@ ReadSettings settingsFor(std::uint64_t size, unsigned processors) {
   if (size != 0 && size < 4 * mib)
     return settings;
   settings.threads = std::max(processors, 1u);
-  // Small pieces: what is held at once is a few of them a thread, their bytes and records. A
-  // term base of less than a few MiB a thread is cut finer, so that every thread has several.
-  settings.pieceSize = mib;
+  // Small pieces: what is held at once is two of them a thread, their bytes and records, about
+  // 16 MiB of bytes on many processors. A term base of less than a few MiB a thread is cut
+  // finer, so that every thread has several.
+  const size_t most =
+      std::clamp<size_t>((size_t{16} << 20) / (2 * settings.threads), 256 << 10, mib);
+  settings.pieceSize = most;
   if (size != 0)
     settings.pieceSize = static_cast<size_t>(
-        std::clamp<std::uint64_t>(size / (8 * settings.threads), 128 << 10, mib));
+        std::clamp<std::uint64_t>(size / (8 * settings.threads), 128 << 10, most));
   return settings;
 }
 
