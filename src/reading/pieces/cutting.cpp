@@ -134,10 +134,11 @@ void pump(Pieces& ps) {
   if (last.bytes.capacity - last.bytes.size < std::min<size_t>(chunk, 64 << 10))
     reserve(last.bytes, last.bytes.size + chunk);
   // Near a piece's size, pulls are small: the bytes after the split point that ends the piece
-  // are copied into the next, and they are then few.
+  // are copied into the next, and they are then few (an entry or two of a term base).
+  constexpr size_t nearPull = 4 << 10;
   const size_t near = last.bytes.size < ps.settings.pieceSize
-                          ? ps.settings.pieceSize - last.bytes.size + (64 << 10)
-                          : (64 << 10);
+                          ? ps.settings.pieceSize - last.bytes.size + nearPull
+                          : nearPull;
   const size_t room = std::min({chunk, near, last.bytes.capacity - last.bytes.size});
   const size_t n = pullInput(ps.input, last.bytes.data.get() + last.bytes.size, room);
   size_t readable = 0;
