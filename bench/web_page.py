@@ -97,7 +97,7 @@ def main():
                 if round_ == 0:
                     save = driver.find_element(By.ID, "save")
                     save.click()
-                    saved = os.path.join(work, save.get_attribute("download"))
+                    saved = os.path.join(work, save.get_attribute("data-file"))
                     while not os.path.exists(saved) or any(
                             n.endswith(".crdownload") for n in os.listdir(work)):
                         time.sleep(0.05)
