@@ -29,6 +29,7 @@
   const copyButton = $('copy');
   const lead = $('lead');
   const choices = $('choices');
+  const choicesNote = $('choices-note');
   const tigChoice = $('tig-choice');
   const termsInTig = $('terms-in-tig');
   const languageChoice = $('language-choice');
@@ -238,7 +239,7 @@
       const fields = rowFields(Math.floor(i * view.rows / sample));
       for (let c = 0; c < 4; ++c) length[c] += Math.min(fields[c].length, 80);
     }
-    const least = ['6rem', '3.5rem', '3.5rem', '6rem'];
+    const least = ['6rem', '4rem', '4rem', '6rem'];
     const columns = length.map((sum, c) => {
       // Every column empty: they share the width alike.
       if (sum === 0) return length.some((l) => l > 0) ? 'minmax(3rem, 0.2fr)' : 'minmax(3rem, 1fr)';
@@ -405,6 +406,12 @@
         view.anchor = 0;
         draw();
       }
+      return;
+    }
+    if (event.key === 'Escape' && view.anchor >= 0) {
+      // The selection goes; the active row stays.
+      view.anchor = -1;
+      draw();
       return;
     }
     const page = Math.max(Math.floor(scrollGeometry().inView / view.rowHeight) - 1, 1);
@@ -1076,6 +1083,8 @@
       if (!choice.offered(facts)) continue;
       choice.prepare(facts);
       choice.control.hidden = false;
+      // What choosing changes, where the note below the messages is not in view.
+      choice.control.title = choicesNote.textContent.replace(/\s+/g, ' ').trim();
       const item = [...messages.children].find((li) =>
         li.classList.contains('warning') && choice.warning(li.querySelector('.text').textContent));
       if (item) {

@@ -481,6 +481,29 @@ def check_rows_work(driver, page, program, work, download_dir):
                           f"folded {fold}) shows {found}, not {wanted}")
         if not caption.startswith(f"{len(wanted)} of 6 rows hold"):
             faults.append(f"a search for {text!r} counts {caption!r}")
+        # The row shown whole under the grid is the first found, the active one.
+        detail = driver.find_element(By.ID, "detail-0").get_attribute("textContent")
+        if detail != (wanted[0] if wanted else ""):
+            faults.append(f"after a search for {text!r} the row under the grid is {detail!r}")
+    # Sorted by the target term, accents and case aside, the row without one last; down, then
+    # a search, which keeps the order.
+    set_search(driver, "")
+    button = driver.find_element(By.CSS_SELECTOR, "button.sort[data-column='3']")
+    up = ["RÉSUMÉ", "reviewer", "Überprüfung", "noun", "review", "alone"]
+    for clicks, wanted, search in ((1, up, ""), (1, up[4::-1] + ["alone"], ""),
+                                   (0, ["noun", "Überprüfung", "reviewer", "RÉSUMÉ"], "noun")):
+        for _ in range(clicks):
+            button.click()
+        if search:
+            set_search(driver, search, "1")
+        if grid_rows(driver) != wanted:
+            faults.append(f"sorted by the target term, the rows are {grid_rows(driver)}, "
+                          f"not {wanted}")
+    sort = driver.find_element(By.CSS_SELECTOR, "[role=columnheader][aria-colindex='4']")
+    if sort.get_attribute("aria-sort") != "descending":
+        faults.append(f"sorted down, the heading says {sort.get_attribute('aria-sort')}")
+    button.click()
+    set_search(driver, "")
     # The matches are marked in their cells, accents and case aside.
     set_search(driver, "uberpruf")
     marked = driver.execute_script(
@@ -488,6 +511,7 @@ def check_rows_work(driver, page, program, work, download_dir):
         ".map((m) => m.textContent)")
     if marked != ["Überprüf", "überprüf"]:
         faults.append(f"a search for 'uberpruf' marks {marked}")
+
     # The rows shown saved as shown: a search in the note, then the filter too.
     set_search(driver, "noun", "1")
     rows = [lines[i] for i in (0, 2, 3, 5)]
@@ -670,6 +694,22 @@ def check_choices(driver, page, program, term_bases, work, download_dir):
             faults.append("the choice of terms in <tig> is not remembered for the next file")
         elif "(terms in tig)" not in driver.find_element(By.ID, "save").get_attribute("data-file"):
             faults.append("the glossary's name does not tell of the terms in <tig>")
+        # Where the page may keep nothing (a page from disk refused storage), it keeps the
+        # choice while it is open.
+        open_page(driver, page)
+        driver.execute_script(
+            "Object.defineProperty(window, 'localStorage', { get() { throw new Error('no'); } })")
+        driver.find_element(By.ID, "file").send_keys(base)
+        wait_runs(driver, 1)
+        driver.find_element(By.ID, "terms-in-tig").click()
+        wait_runs(driver, 2)
+        again = os.path.join(work, "again " + os.path.basename(base))
+        shutil.copyfile(base, again)
+        driver.find_element(By.ID, "file").send_keys(again)
+        wait_runs(driver, 4, 60)
+        if not driver.find_element(By.ID, "terms-in-tig").is_selected():
+            faults.append("without storage, the choice of terms in <tig> is not kept for the "
+                          "next file")
         open_page(driver, page)
     # Three languages in varying order, one entry without French: French to English.
     entries = [("en", "de", "fr"), ("fr", "en", "de"), ("de", "en"), ("en", "fr", "de")]
