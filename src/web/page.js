@@ -314,7 +314,8 @@
 
   function selected(index) {
     if (view.anchor < 0) return index === view.active;
-    return index >= Math.min(view.anchor, view.active) && index <= Math.max(view.anchor, view.active);
+    return index >= Math.min(view.anchor, view.active) &&
+      index <= Math.max(view.anchor, view.active);
   }
 
   function draw() {
@@ -459,7 +460,8 @@
   document.addEventListener('copy', (event) => {
     // A selection of the page's text elsewhere is copied as the browser copies it.
     const selection = document.getSelection();
-    const textSelected = selection && !selection.isCollapsed && !grid.contains(selection.anchorNode);
+    const textSelected = selection && !selection.isCollapsed &&
+      !grid.contains(selection.anchorNode);
     if (!copyAsked && (!grid.contains(document.activeElement) || textSelected)) return;
     if (rowsView.hidden) return;
     const startedAt = performance.now();
@@ -793,7 +795,6 @@
     let f = 0;
     let e = filled;
     for (let row = 0; row < view.rows; ++row) order[keys[row] !== '' ? f++ : e++] = row;
-    const scratch = new Uint32Array(filled);
     const counts = new Uint32Array(257);
     const compare = (a, b) => {
       const x = keys[a];
@@ -801,42 +802,65 @@
       return x < y ? -1 : x > y ? 1 : a - b;
     };
     const sortRange = (lo, hi, depth) => {
-      if (hi - lo < 2) return;
-      if (hi - lo <= 48) {
+      const n = hi - lo;
+      if (n < 2) return;
+      if (n <= 48) {
         const run = Array.from(order.subarray(lo, hi)).sort(compare);
         order.set(run, lo);
         return;
       }
-      // Least significant byte first: three characters, two bytes each.
-      for (let d = depth + 2; d >= depth; --d) {
-        for (const shift of [0, 8]) {
-          counts.fill(0);
-          for (let i = lo; i < hi; ++i) {
-            const code = keys[order[i]].charCodeAt(d) || 0;
-            ++counts[((code >> shift) & 255) + 1];
-          }
-          for (let b = 1; b < 257; ++b) counts[b] += counts[b - 1];
-          for (let i = lo; i < hi; ++i) {
-            const row = order[i];
-            const code = keys[row].charCodeAt(d) || 0;
-            scratch[counts[(code >> shift) & 255]++] = row;
-          }
-          order.set(scratch.subarray(0, hi - lo), lo);
-        }
+      // Rows of one and the same field stay in the term base's order, however long it is.
+      const firstKey = keys[order[lo]];
+      let allSame = true;
+      for (let i = lo + 1; i < hi && allSame; ++i) allSame = keys[order[i]] === firstKey;
+      if (allSame) return;
+      // The three characters of each row's field from depth on, read once (the fields lie
+      // all over memory), as numbers that go with the row: high the first, low the next two;
+      // more when the field goes on past them.
+      let rows = order.slice(lo, hi);
+      let high = new Uint16Array(n);
+      let low = new Uint32Array(n);
+      let more = new Uint8Array(n);
+      for (let i = 0; i < n; ++i) {
+        const key = keys[rows[i]];
+        high[i] = key.charCodeAt(depth) || 0;
+        const second = key.charCodeAt(depth + 1) || 0;
+        low[i] = ((second << 16) | (key.charCodeAt(depth + 2) || 0)) >>> 0;
+        more[i] = key.length > depth + 3 ? 1 : 0;
       }
-      // Each run of the same three characters, by the next three.
-      const same = (a, b) => {
-        const x = keys[a];
-        const y = keys[b];
-        for (let d = depth; d < depth + 3; ++d) if (x.charCodeAt(d) !== y.charCodeAt(d)) return false;
-        return true;
-      };
-      let start = lo;
-      for (let i = lo + 1; i <= hi; ++i) {
-        if (i < hi && same(order[start], order[i])) continue;
+      let rows2 = new Uint32Array(n);
+      let high2 = new Uint16Array(n);
+      let low2 = new Uint32Array(n);
+      let more2 = new Uint8Array(n);
+      // A stable counting sort a byte at a time, the least significant first; a pass whose
+      // bytes are all the same (the high bytes of Latin text) moves nothing.
+      for (const [ofLow, shift] of [[true, 0], [true, 8], [true, 16], [true, 24], [false, 0],
+                                    [false, 8]]) {
+        const digits = ofLow ? low : high;
+        counts.fill(0);
+        for (let i = 0; i < n; ++i) ++counts[((digits[i] >>> shift) & 255) + 1];
+        if (counts.some((count) => count === n)) continue;
+        for (let d = 1; d < 257; ++d) counts[d] += counts[d - 1];
+        for (let i = 0; i < n; ++i) {
+          const at = counts[(digits[i] >>> shift) & 255]++;
+          rows2[at] = rows[i];
+          high2[at] = high[i];
+          low2[at] = low[i];
+          more2[at] = more[i];
+        }
+        [rows, rows2] = [rows2, rows];
+        [high, high2] = [high2, high];
+        [low, low2] = [low2, low];
+        [more, more2] = [more2, more];
+      }
+      order.set(rows, lo);
+      // Each run of the same three characters, by the next three, where a field goes on.
+      let start = 0;
+      for (let i = 1; i <= n; ++i) {
+        if (i < n && high[i] === high[start] && low[i] === low[start]) continue;
         let longer = false;
-        for (let j = start; j < i && !longer; ++j) longer = keys[order[j]].length > depth + 3;
-        if (longer) sortRange(start, i, depth + 3);
+        for (let j = start; j < i && !longer; ++j) longer = more[j] === 1;
+        if (longer) sortRange(lo + start, lo + i, depth + 3);
         start = i;
       }
     };
@@ -959,8 +983,8 @@
       control: languageChoice,
       inputs: [sourceLanguage, targetLanguage],
       storage: null,
-      warning: (text) => /language other than|more than two language sets|same language|language chosen/
-        .test(text),
+      warning: (text) =>
+        /language other than|more than two language sets|same language|language chosen/.test(text),
       offered: (facts) => {
         const chosen = sourceLanguage.value !== '' || targetLanguage.value !== '';
         const mixed = facts.columns.some((language) => language === '') &&

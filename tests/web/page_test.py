@@ -760,7 +760,9 @@ def check(name, console, page):
     own_stem = CONSOLE_NAME.rsplit(".", 1)[0]
     # The page's messages name the glossary as it saves it, the program's out.txt.
     saved = stem + (" glossary.txt" if status == 0 else " glossary (partial).txt")
-    normal = lambda text: EMPTY.sub(r"\1(EMPTY)", TIG.sub("; (TIG)", ADVICE.sub(r"\1(ADVICE)", text)))
+
+    def normal(text):
+        return EMPTY.sub(r"\1(EMPTY)", TIG.sub("; (TIG)", ADVICE.sub(r"\1(ADVICE)", text)))
     expected = [normal(line.replace(CONSOLE_NAME, name).replace("out.txt", saved)
                        .replace(own_stem + ".old.", stem + ".old.")
                        .replace(own_stem + ".new.", stem + ".new."))
@@ -768,8 +770,7 @@ def check(name, console, page):
     shown = [normal(text) for _, text in page["messages"]]
     # The page points at its own choice, not at the README, nor at files it never wrote.
     for _, text in page["messages"]:
-        if "README" in text or "out.txt" in text or (".old." in text and "ADVICE" not in
-                                                     ADVICE.sub("ADVICE", text)):
+        if "README" in text or "out.txt" in text or ".old." in text:
             faults.append(f"the page's message speaks of the program's files: {text}")
     if shown != expected:
         faults.append(f"messages {shown} != the program's {expected}")
