@@ -213,7 +213,8 @@ TEST(PageWords, CountsAndTheSavedName) {
            {{"", "", false, 5, 5}, false, "terms glossary.txt"},
            {{"fr", "en", false, 5, 5}, false, "terms glossary (fr-en).txt"},
            {{"", "en", true, 5, 5}, true, "terms glossary (mixed-en, terms in tig, partial).txt"},
-           {{"", "", false, 1, 41924}, false, "terms glossary (1 of 41,924 rows).txt"}})
+           {{"", "", false, 1, 41924}, false, "terms glossary (1 of 41,924 rows).txt"},
+           {{"", "", false, 5, 5, true}, false, "terms glossary (sorted).txt"}})
     EXPECT_EQ(glossaryFileName("terms.tbx", partial, content), name);
 }
 

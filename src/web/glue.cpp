@@ -270,16 +270,17 @@ void webSayProgress(double done, double size) { say(progressInWords(whole(done),
 
 void webSayReading(const char* input) { say(readingLabel(input)); }
 
-// The languages of the columns where one was chosen (else empty), the terms in <tig> read, and
-// the rows saved of all.
+// The languages of the columns where one was chosen (else empty), the terms in <tig> read, the
+// rows saved of all, and whether they are sorted.
 void webSayFileName(const char* input, const char* status, const char* source, const char* target,
-                    int termsInTig, double shown, double all) {
+                    int termsInTig, double shown, double all, int sorted) {
   GlossaryContent content;
   content.source = source;
   content.target = target;
   content.termsInTig = termsInTig != 0;
   content.shown = whole(shown);
   content.all = whole(all);
+  content.sorted = sorted != 0;
   say(glossaryFileName(input, statusNamed(status) == RunStatus::Partial, content));
 }
 

@@ -1137,7 +1137,8 @@
     const result = shownResult;
     const [source, target] = languagePair(result.facts);
     return say('webSayFileName', result.name, result.status, source, target,
-               termsInTig.checked ? 1 : 0, shownOnly ? shownRows() : view.rows, view.rows);
+               termsInTig.checked ? 1 : 0, shownOnly ? shownRows() : view.rows, view.rows,
+               shownOnly && view.order ? 1 : 0);
   }
 
   save.addEventListener('click', () => {

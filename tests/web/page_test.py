@@ -502,6 +502,10 @@ def check_rows_work(driver, page, program, work, download_dir):
     sort = driver.find_element(By.CSS_SELECTOR, "[role=columnheader][aria-colindex='4']")
     if sort.get_attribute("aria-sort") != "descending":
         faults.append(f"sorted down, the heading says {sort.get_attribute('aria-sort')}")
+    got = save_glossary(driver, download_dir, 20, button="save-shown",
+                        name="rows at work glossary (4 of 6 rows, sorted).txt")
+    if got != "".join(lines[i] for i in (2, 0, 3, 5)).encode():
+        faults.append(f"the rows shown sorted are saved as {got!r}")
     button.click()
     set_search(driver, "")
     # The matches are marked in their cells, accents and case aside.

@@ -60,6 +60,8 @@ std::string glossaryFileName(std::string_view input, bool partial, const Glossar
     add("terms in tig");
   if (content.shown != content.all)
     add(countInWords(content.shown) + " of " + rowsInWords(content.all));
+  if (content.sorted)
+    add("sorted");
   if (partial)
     add("partial");
   name += held.empty() ? held : held + ")";

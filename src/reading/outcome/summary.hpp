@@ -29,17 +29,19 @@ std::string glossaryFileName(std::string_view input, bool partial);
 
 // What a glossary the page saves holds beyond the rows the program writes: the languages of
 // its columns where one was chosen (source and target, either empty where it is not one
-// language), the terms in <tig> read, and only shown of all rows (shown == all: every row).
+// language), the terms in <tig> read, only shown of all rows (shown == all: every row), and
+// the rows in another order than the term base's.
 struct GlossaryContent {
   std::string_view source;
   std::string_view target;
   bool termsInTig = false;
   std::uint64_t shown = 0;
   std::uint64_t all = 0;
+  bool sorted = false;
 };
 
-// The name of such a glossary: "terms glossary (fr-en, terms in tig, 12 of 137 rows).txt";
-// without any of these, glossaryFileName's.
+// The name of such a glossary: "terms glossary (fr-en, terms in tig, 12 of 137 rows,
+// sorted).txt"; without any of these, glossaryFileName's.
 std::string glossaryFileName(std::string_view input, bool partial, const GlossaryContent& content);
 
 // The words of the link that saves it: "Save terms glossary.txt".
