@@ -686,6 +686,8 @@
       shown.dataset.first = shown.dataset.whole = (performance.now() - typedAt).toFixed(0);
       return;
     }
+    // A text that folds to nothing (a combining mark alone) is searched for as it is.
+    if (asked.fold && foldText(asked.text) === '') asked.fold = false;
     const needle = asked.fold ? foldText(asked.text) : asked.text;
     view.matches = new Uint32Array(1024);
     view.matchCount = 0;

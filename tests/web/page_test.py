@@ -472,6 +472,8 @@ def check_rows_work(driver, page, program, work, download_dir):
         ("RÉSUMÉ", "0", False, False, ["RÉSUMÉ"]),
         ("reviews", "2", True, True, ["reviewer"]),
         ("review", "2", True, True, []),
+        # Folded, a combining mark alone is nothing: it is searched for as it is.
+        ("\u0301", "-1", False, True, []),
     ]
     for text, column, whole, fold, wanted in searches:
         caption = set_search(driver, text, column, whole, fold)
