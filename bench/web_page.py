@@ -97,7 +97,7 @@ def main():
                 if round_ == 0:
                     save = driver.find_element(By.ID, "save")
                     save.click()
-                    saved = os.path.join(work, save.get_attribute("download"))
+                    saved = os.path.join(work, save.get_attribute("data-file"))
                     while not os.path.exists(saved) or any(
                             n.endswith(".crdownload") for n in os.listdir(work)):
                         time.sleep(0.05)
@@ -114,6 +114,27 @@ def main():
                     print(f"search: first rows {shown.get_attribute('data-first')} ms, the whole "
                           f"count {shown.get_attribute('data-whole')} ms after typing (60 ms of "
                           f"it waiting for more keys): {shown.text}", flush=True)
+                    # The same word in the source term alone, then all rows sorted by it.
+                    driver.execute_script("""
+                        const column = document.getElementById('search-column');
+                        column.value = '0';
+                        column.dispatchEvent(new Event('change'));""")
+                    WebDriverWait(driver, 60, poll_frequency=0.02).until(
+                        lambda d: d.find_element(By.ID, "shown").get_attribute("data-whole"))
+                    print(f"search in the source term: the whole count "
+                          f"{shown.get_attribute('data-whole')} ms: {shown.text}", flush=True)
+                    driver.execute_script("""
+                        const box = document.getElementById('search');
+                        box.value = '';
+                        box.dispatchEvent(new Event('input'));""")
+                    WebDriverWait(driver, 60, poll_frequency=0.02).until(
+                        lambda d: d.find_element(By.ID, "shown").get_attribute("data-whole"))
+                    driver.find_element(By.CSS_SELECTOR, "button.sort[data-column='0']").click()
+                    WebDriverWait(driver, 60, poll_frequency=0.02).until(
+                        lambda d: d.find_element(By.ID, "grid").get_attribute("data-sorted"))
+                    print(f"sort by the source term: "
+                          f"{driver.find_element(By.ID, 'grid').get_attribute('data-sorted')} ms",
+                          flush=True)
                 print(f"round {round_ + 1}: {seconds:.2f} s, {speeds[-1]:.0f} MB/s (core ready "
                       f"{timing.get('ready', 0) / 1000:.2f} s, waiting for the file "
                       f"{timing['pull'] / 1000:.2f} s, conversion {timing['convert'] / 1000:.2f} "

@@ -207,4 +207,30 @@ TEST(PageWords, CountsAndTheSavedName) {
   EXPECT_EQ(rowsShownInWords(3, 41924, "", false), "All 41,924 rows");
   EXPECT_EQ(rowsShownInWords(1, 41924, "konto", false), "1 of 41,924 rows holds “konto”");
   EXPECT_EQ(rowsShownInWords(12, 41924, "k", true), "12 of 41,924 rows hold “k” so far");
+  EXPECT_EQ(rowsShownInWords(30, 41924, "", false, true),
+            "30 of 41,924 rows have a source and a target term");
+  EXPECT_EQ(rowsShownInWords(1, 41924, "k", false, true),
+            "1 of 41,924 rows holds “k” and has both terms");
+  // What a glossary saved by the page holds beyond the program's rows.
+  for (const auto& [content, partial, name] :
+       std::vector<std::tuple<GlossaryContent, bool, std::string>>{
+           {{"", "", false, 5, 5}, false, "terms glossary.txt"},
+           {{"fr", "en", false, 5, 5}, false, "terms glossary (fr-en).txt"},
+           {{"", "en", true, 5, 5}, true, "terms glossary (mixed-en, terms in tig, partial).txt"},
+           {{"", "", false, 1, 41924}, false, "terms glossary (1 of 41,924 rows).txt"},
+           {{"", "", false, 5, 5, true}, false, "terms glossary (sorted).txt"}})
+    EXPECT_EQ(glossaryFileName("terms.tbx", partial, content), name);
+}
+
+// The page's words for an empty file name no rewrite's copy, which the page never makes.
+TEST(PageWords, AnEmptyFileWithoutTheProgramsRewrites) {
+  FileNames names;
+  names.input = "terms.tbx";
+  names.advisesRewrites = false;
+  ReadOutcome read = failedAt(1, 1, "the file is empty (0 bytes)");
+  read.cause = LikelyCause::Empty;
+  const std::string words = causeAndNextStep(names, read, nullptr);
+  EXPECT_EQ(words.find("README"), std::string::npos) << words;
+  EXPECT_EQ(words.find(".old."), std::string::npos) << words;
+  EXPECT_NE(words.find("take the term base again"), std::string::npos) << words;
 }

@@ -83,6 +83,10 @@ TEST(Prolog, TheRootIsFoundAsInTheWholeInput) {
       {"\0\n\0<\0m"s, 1, 1, "the file is UTF-16"},
       {"\xFF\xFE\0\0<\0\0\0"s, 1, 1, "the file is UTF-32"},
       {"   text <!-- never closed <martif>", 1, 35, noRoot},
+      // Text and no markup: a glossary saved under a term base's name, told at its first
+      // character.
+      {"account\tNoun\tA record\tKonto\n", 1, 1, "not XML: the file is text without any markup"},
+      {"\xEF\xBB\xBF \r\n  term\n", 2, 3, "not XML: "},
       {"", 1, 1, "the file is empty"},
       {"<?xml version='1.0'?><!DOCTYPE x [ <!ENTITY a 'b'> ]>", 1, 54, noRoot},
       // Long comments, processing instructions and a long internal subset, full of what would

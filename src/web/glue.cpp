@@ -142,6 +142,27 @@ ReadOutcome readChosenFile(std::uint64_t size, const RowChoice& choice, Kept& ke
   return read;
 }
 
+// A column's language, where all its rows have the one of its first.
+std::string_view columnLanguage(const ColumnLanguages& column) {
+  if (column.languages.met.empty() || column.firstOther.count != 0)
+    return {};
+  return column.languages.met.front().language;
+}
+
+// The name the page saves all the rows under (page.js's savedName, from the same facts).
+std::string pageGlossaryName(std::string_view input, bool partial, const RowChoice& choice,
+                             const EntryFacts& facts) {
+  GlossaryContent content;
+  if (!choice.sourceLanguage.empty() || !choice.targetLanguage.empty()) {
+    content.source = choice.sourceLanguage.empty() ? columnLanguage(facts.source)
+                                                   : std::string_view(choice.sourceLanguage);
+    content.target = choice.targetLanguage.empty() ? columnLanguage(facts.target)
+                                                   : std::string_view(choice.targetLanguage);
+  }
+  content.termsInTig = choice.termsInTig;
+  return glossaryFileName(input, partial, content);
+}
+
 // The facts the page's choices depend on.
 void giveFacts(const EntryFacts& facts) {
   std::string languages;
@@ -149,12 +170,6 @@ void giveFacts(const EntryFacts& facts) {
     languages += language.language;
     languages += '\0';
   }
-  // A column's language, where all its rows have the one of its first.
-  const auto columnLanguage = [](const ColumnLanguages& column) -> std::string_view {
-    if (column.languages.met.empty() || column.firstOther.count != 0)
-      return {};
-    return column.languages.met.front().language;
-  };
   const std::string_view source = columnLanguage(facts.source);
   const std::string_view target = columnLanguage(facts.target);
   webFacts(facts.termInTig.count != 0 ? 1 : 0, languages.data(), languages.size(), source.data(),
@@ -178,10 +193,13 @@ std::string pullReason() {
 
 // Converts the file and gives the page its rows, facts and messages: how the run ended, and
 // whether the page keeps the rows.
-RunReport convert(std::uint64_t size, const FileNames& names, const RowChoice& choice, Kept& kept) {
+RunReport convert(std::uint64_t size, FileNames names, const RowChoice& choice, Kept& kept) {
   EntryFacts facts;
   bool unread = false;
   const ReadOutcome read = readChosenFile(size, choice, kept, facts, unread);
+  // The messages name the glossary as the page saves it.
+  const std::string output = pageGlossaryName(names.input, !read.ok(), choice, facts);
+  names.output = output;
   RunReport report;
   if (unread) {
     // The browser's failure to read the file is told in the page's words: choose it again.
@@ -216,6 +234,7 @@ extern "C" void webConvert(double size, const char* name, int termsInTig,
   FileNames names;
   names.input = name;
   names.tigAdvice = pageTigAdvice;
+  names.advisesRewrites = false;
   RowChoice choice;
   choice.termsInTig = termsInTig != 0;
   choice.sourceLanguage = sourceLanguage;
@@ -251,8 +270,18 @@ void webSayProgress(double done, double size) { say(progressInWords(whole(done),
 
 void webSayReading(const char* input) { say(readingLabel(input)); }
 
-void webSayFileName(const char* input, const char* status) {
-  say(glossaryFileName(input, statusNamed(status) == RunStatus::Partial));
+// The languages of the columns where one was chosen (else empty), the terms in <tig> read, the
+// rows saved of all, and whether they are sorted.
+void webSayFileName(const char* input, const char* status, const char* source, const char* target,
+                    int termsInTig, double shown, double all, int sorted) {
+  GlossaryContent content;
+  content.source = source;
+  content.target = target;
+  content.termsInTig = termsInTig != 0;
+  content.shown = whole(shown);
+  content.all = whole(all);
+  content.sorted = sorted != 0;
+  say(glossaryFileName(input, statusNamed(status) == RunStatus::Partial, content));
 }
 
 void webSaySaveLabel(const char* fileName) { say(saveLabel(fileName)); }
@@ -274,8 +303,8 @@ void webSaySummary(const char* status, const char* input, double rows, double wa
   }
 }
 
-void webSayRowsShown(double shown, double all, const char* search, int counting) {
-  say(rowsShownInWords(whole(shown), whole(all), search, counting != 0));
+void webSayRowsShown(double shown, double all, const char* search, int counting, int bothTerms) {
+  say(rowsShownInWords(whole(shown), whole(all), search, counting != 0, bothTerms != 0));
 }
 
 void webSayStopped(const char* input, const char* reason) { say(stoppedFailure(input, reason)); }

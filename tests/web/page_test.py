@@ -5,9 +5,12 @@ warnings and the failure in the same words (the file's own name in place of
 MicrosoftTermCollection.tbx, the page's words for converting an encoding), the partial
 glossary after a failure inside the document, no glossary after a failure before the root,
 the saved file's name (the base's, partial or not), and no request of any kind. Then what a
-person meets: the keyboard, a dropped file, 200 % zoom, every row of a base of a million rows
-to its last, the search, and the page's own choices (terms in <tig>, the languages) against
-the program's rows on a base rewritten to hold what the choice reads.
+person meets: the keyboard, the grid's roles, a dropped file; the rows in view at 1366x657,
+400x800 and 200 % zoom; copying rows, the search in a column, the filter and saving the rows
+shown; a base of a million rows to its last, sorted and searched (the page's own timings
+reported); the page's own words; and the page's own choices (terms in <tig>, the languages)
+against the program's rows on a base rewritten to hold what the choice reads, the choice in
+its warning and remembered for the next file.
 
 usage: page_test.py PAGE PROGRAM TERM_BASE...
 
@@ -37,6 +40,9 @@ ADVICE = re.compile(r"(only UTF-8 is read; ).*$")
 # So do the words for having terms in <tig> read: the README's rewrite, the page's own choice.
 TIG = re.compile(r"; (\"Terms in <tig>\" in the README shows a one-line rewrite that|the "
                  r"choice \"Read the terms in <tig> as well\" below) has them read")
+# And those for an empty file: the program's name the copy its rewrites keep, the page's do not.
+EMPTY = re.compile(r"(expected a term base with root element <martif>; a copy or a download "
+                   r"that did not finish).*$")
 
 
 def chromium(download_dir, profile_dir):
@@ -46,7 +52,8 @@ def chromium(download_dir, profile_dir):
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     for argument in ("--headless", "--disable-gpu", "--no-sandbox",
                      "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--no-first-run", "--user-data-dir=" + profile_dir):
+                     "--disable-sync", "--no-first-run", "--window-size=1366,1000",
+                     "--user-data-dir=" + profile_dir):
         options.add_argument(argument)
     options.add_experimental_option("prefs", {
         "download.default_directory": download_dir,
@@ -85,14 +92,13 @@ def convert_in_page(driver, page, term_base, download_dir, timeout, suspending=T
     the saved out.txt (None when there is no link) and the seconds from choosing to the link.
     Without suspending, the page is as in a browser whose WebAssembly cannot wait for a
     promise: the converting worker reads the slices itself."""
-    driver.get("file://" + page)
+    open_page(driver, page)
     if not suspending:
         driver.execute_script("delete WebAssembly.Suspending")
     for name in os.listdir(download_dir):
         os.remove(os.path.join(download_dir, name))
     driver.find_element(By.ID, "file").send_keys(term_base)
-    WebDriverWait(driver, timeout, poll_frequency=0.05).until(
-        lambda d: d.find_element(By.ID, "status").get_attribute("data-state"))
+    wait_runs(driver, 1, timeout)
     status = driver.find_element(By.ID, "status")
     state = status.get_attribute("data-state")
     seconds = float(status.get_attribute("data-seconds"))
@@ -103,7 +109,7 @@ def convert_in_page(driver, page, term_base, download_dir, timeout, suspending=T
     glossary = None
     saved_as = None
     if save.is_displayed():
-        saved_as = save.get_attribute("download")
+        saved_as = save.get_attribute("data-file")
         glossary = save_glossary(driver, download_dir, timeout)
     return {
         "state": state,
@@ -113,17 +119,34 @@ def convert_in_page(driver, page, term_base, download_dir, timeout, suspending=T
         "saved_as": saved_as,
         "seconds": seconds,
         "table_rows": len(driver.find_elements(By.CSS_SELECTOR, "#window .row:not([hidden])")),
-        "link": save.text if save.is_displayed() else "",
+        "link": (saved_as + " " + page_text(driver, "save-note")) if save.is_displayed() else "",
     }
 
 
-def save_glossary(driver, download_dir, timeout):
-    """Clicks the link that saves the glossary: the saved file's bytes."""
-    for name in os.listdir(download_dir):
-        os.remove(os.path.join(download_dir, name))
-    save = driver.find_element(By.ID, "save")
-    save.click()
-    saved = os.path.join(download_dir, save.get_attribute("download"))
+def open_page(driver, page):
+    """The page afresh, with nothing remembered from an earlier file."""
+    driver.get("file://" + page)
+    driver.execute_script("try { localStorage.clear(); } catch (e) {}")
+
+
+def wait_until(driver, condition, timeout=30):
+    """Waits until condition(driver) holds; its value."""
+    return WebDriverWait(driver, timeout, poll_frequency=0.02).until(condition)
+
+
+def save_glossary(driver, download_dir, timeout, button="save", name=None, keys=None):
+    """Saves with button (clicked, or given keys when focused): the saved file's bytes, under
+    name or the button's data-file."""
+    for old in os.listdir(download_dir):
+        os.remove(os.path.join(download_dir, old))
+    save = driver.find_element(By.ID, button)
+    name = name or save.get_attribute("data-file")
+    if keys:
+        driver.execute_script("arguments[0].focus()", save)
+        ActionChains(driver).send_keys(keys).perform()
+    else:
+        save.click()
+    saved = os.path.join(download_dir, name)
     deadline = time.time() + timeout
     while not os.path.exists(saved) or any(
             name.endswith(".crdownload") for name in os.listdir(download_dir)):
@@ -159,11 +182,11 @@ def active_id(driver):
     return driver.switch_to.active_element.get_attribute("id")
 
 
-def check_reach(driver, page, term_base):
-    """What a person on the keyboard, with a screen reader, dropping a file or at 200 % zoom
-    meets: faults."""
+def check_reach(driver, page, term_base, download_dir):
+    """What a person on the keyboard or with a screen reader meets, and a dropped file:
+    faults."""
     faults = []
-    driver.get("file://" + page)
+    open_page(driver, page)
     label = driver.find_elements(By.CSS_SELECTOR, "label[for=file]")
     if not label or not label[0].text.strip():
         faults.append("the file input has no label")
@@ -174,30 +197,55 @@ def check_reach(driver, page, term_base):
         faults.append("Tab does not reach the file input first")
     driver.find_element(By.ID, "file").send_keys(term_base)
     wait_runs(driver, 1, 120)
-    # From the file input on: the link that saves the glossary, the search box, the rows.
+    # From the file input on: the button that saves the glossary, the search box, the rows.
     driver.execute_script("document.getElementById('file').focus()")
     reached = []
-    for _ in range(6):
+    for _ in range(30):
         ActionChains(driver).send_keys(Keys.TAB).perform()
         reached.append(active_id(driver))
         if reached[-1] == "grid":
             break
-    wanted = ["save", "search", "grid"]
+    wanted = ["save", "copy", "search", "search-column", "grid"]
     if [r for r in reached if r in wanted] != wanted:
-        faults.append(f"Tab from the file input reaches {reached}, not the link, the search "
-                      "box and the rows in turn")
-    grid = driver.find_element(By.ID, "grid")
-    if grid.get_attribute("role") != "grid" or not grid.get_attribute("aria-rowcount"):
+        faults.append(f"Tab from the file input reaches {reached}, not {wanted} in turn")
+    # The grid as WAI-ARIA's grid pattern has it.
+    roles = driver.execute_script("""
+        const grid = document.getElementById('grid');
+        const rows = [...grid.querySelectorAll('#window [role=row]:not([hidden])')];
+        return {
+          grid: grid.getAttribute('role'), rowcount: grid.getAttribute('aria-rowcount'),
+          headers: [...grid.querySelectorAll('[role=columnheader]')].map(
+            (h) => [h.getAttribute('aria-sort'), h.getAttribute('aria-colindex')]),
+          rows: rows.map((r) => r.getAttribute('aria-rowindex')),
+          cells: rows.length ? rows[0].querySelectorAll('[role=gridcell]').length : 0,
+          search: document.getElementById('search').type,
+          live: document.getElementById('count-announce').getAttribute('aria-live'),
+        };""")
+    if roles["grid"] != "grid" or not roles["rowcount"]:
         faults.append("the rows are no grid with a row count")
+    if roles["headers"] != [["none", str(c)] for c in range(1, 5)]:
+        faults.append(f"the column headers are {roles['headers']}, not four unsorted ones")
+    if not roles["rows"] or roles["rows"][0] != "2" or roles["cells"] != 4:
+        faults.append(f"the rows are numbered {roles['rows'][:3]} with {roles['cells']} cells")
+    if roles["search"] != "search" or roles["live"] != "polite":
+        faults.append("the search is no search box, or its count is not announced")
     # End goes to the last row, which the grid names as the active one.
     ActionChains(driver).send_keys(Keys.END).perform()
+    grid = driver.find_element(By.ID, "grid")
     active = grid.get_attribute("aria-activedescendant")
     rowcount = grid.get_attribute("aria-rowcount")
     row = driver.find_element(By.ID, active) if active else None
     if row is None or row.get_attribute("aria-rowindex") != rowcount:
         faults.append("End does not make the last row the active one")
+    # The save button saves on Enter and on Space.
+    for key in (Keys.ENTER, Keys.SPACE):
+        try:
+            save_glossary(driver, download_dir, 20, keys=key)
+        except AssertionError:
+            faults.append(f"{'Enter' if key == Keys.ENTER else 'Space'} on the save button "
+                          "saves nothing")
     # A file dropped on the page is converted as a chosen one, and the file box shows it.
-    driver.get("file://" + page)
+    open_page(driver, page)
     driver.execute_script("""
         const drop = new DataTransfer();
         drop.items.add(new File(['<martif><text><body><termEntry><langSet><ntig><termGrp>' +
@@ -212,25 +260,284 @@ def check_reach(driver, page, term_base):
         "const f = document.getElementById('file').files; return f.length ? f[0].name : ''")
     if shown != "dropped.tbx":
         faults.append(f"after a drop the file box shows {shown!r}")
-    # 200 % zoom: a 1280-pixel window shows 640 CSS pixels, at twice the density; the result
-    # is scrolled into view once it is there.
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": 640, "height": 400, "deviceScaleFactor": 2,
-                            "mobile": False})
+    return faults
+
+
+def write_base(path, entries):
+    """A term base of entries, each a list of language sets (language, term, note,
+    definition); a term None is kept in <tig>."""
+    with open(path, "w", encoding="utf-8") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<martif type="TBX"><text><body>\n')
+        for sets in entries:
+            f.write("<termEntry>")
+            for language, term, note, definition in sets:
+                f.write(f'<langSet xml:lang="{language}">')
+                if definition:
+                    f.write(f'<descripGrp><descrip type="definition">{definition}</descrip>'
+                            "</descripGrp>")
+                if term is None:
+                    f.write("<tig><term>in tig</term></tig>")
+                else:
+                    f.write(f"<ntig><termGrp><term>{term}</term>")
+                    if note:
+                        f.write(f'<termNote type="partOfSpeech">{note}</termNote>')
+                    f.write("</termGrp></ntig>")
+                f.write("</langSet>")
+            f.write("</termEntry>\n")
+        f.write("</body></text></martif>\n")
+
+
+def layout_facts(driver):
+    """Where the grid stands in the window: its rows wholly in view, the page's size, the
+    columns' boxes, whether the active row's source term shows whole under the grid."""
+    return driver.execute_script("""
+        const grid = document.getElementById('grid').getBoundingClientRect();
+        const rows = [...document.querySelectorAll('#window .row:not([hidden])')].filter((r) => {
+          const box = r.getBoundingClientRect();
+          return box.top >= grid.top && box.bottom <= Math.min(grid.bottom, innerHeight) + 1;
+        });
+        const heads = [...document.querySelectorAll('#grid [role=columnheader]')].map((h) => {
+          const box = h.getBoundingClientRect();
+          return [box.left, box.right];
+        });
+        const first = document.querySelector('#window .row:not([hidden]) .cell');
+        return {
+          rows: rows.length, width: innerWidth, height: innerHeight,
+          pageWidth: document.documentElement.scrollWidth,
+          pageHeight: document.documentElement.scrollHeight, heads,
+          cut: first ? first.scrollWidth > first.clientWidth : false,
+          detail: document.getElementById('detail-0').textContent,
+          firstTerm: first ? first.textContent : '',
+        };""")
+
+
+def check_layout(driver, page, term_bases, work, shots):
+    """The rows in view: at 1366x657 at least 15 whatever the warnings, one scroll bar (the
+    page no higher than the window); at 400x800 the two terms side by side; at 200 % zoom no
+    page wider than the window, the terms' columns wider than the empty definition's, and the
+    active row's term whole under the grid. Screenshots go to shots. Faults."""
+    faults = []
+    # Every warning at once: a line break in a field, terms in <tig>, an entry of one language
+    # set, the same language twice, a target column of many languages, more than two sets.
+    warned = os.path.join(work, "many warnings.tbx")
+    entries = [[("en", f"term {i}", "noun", ""), (lang, f"Begriff {i}", "", "")]
+               for i, lang in enumerate(["de", "fr", "it", "es"] * 10)]
+    entries += [[("en", "line\nbreak", "", "")], [("en", "same", "", ""), ("en", "same", "", "")],
+                [("en", "three", "", ""), ("de", "drei", "", ""), ("fr", "trois", "", "")],
+                [("en", None, "", ""), ("de", "tig", "", "")]]
+    write_base(warned, entries)
+    # Long terms, no definitions: the terms take the room.
+    long_terms = os.path.join(work, "long terms.tbx")
+    write_base(long_terms, [[("en", f"patient identification number {i}", "noun", ""),
+                             ("de", f"Patientenidentifikationsnummer {i}", "", "")]
+                            for i in range(40)])
+    sizes = [(1366, 657, 1), (400, 800, 1), (683, 328, 2)]
     try:
-        driver.get("file://" + page)
-        driver.find_element(By.ID, "file").send_keys(term_base)
-        wait_runs(driver, 1, 120)
-        time.sleep(0.2)
-        wide = driver.execute_script("return document.documentElement.scrollWidth")
-        top = driver.execute_script(
-            "return document.getElementById('result-heading').getBoundingClientRect().top")
+        for width, height, scale in sizes:
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                   {"width": width, "height": height,
+                                    "deviceScaleFactor": scale, "mobile": False})
+            for base in [term_bases[0], warned, long_terms]:
+                name = os.path.basename(base).rsplit(".", 1)[0]
+                where = f"{name} at {width}x{height}" + (" (200 %)" if scale == 2 else "")
+                open_page(driver, page)
+                driver.find_element(By.ID, "file").send_keys(base)
+                wait_runs(driver, 1, 120)
+                # Laid out once the grid has drawn its rows.
+                wait_until(driver, lambda d: d.execute_script(
+                    "return document.querySelectorAll('#window .row:not([hidden])').length > 0"))
+                facts = layout_facts(driver)
+                driver.save_screenshot(os.path.join(
+                    shots, f"{name.replace(' ', '-')}-{width}x{height}@{scale}.png"))
+                if facts["pageWidth"] > width:
+                    faults.append(f"{where}: the page is {facts['pageWidth']} px wide")
+                if (width, height) == (1366, 657):
+                    rows = int(driver.find_element(By.ID, "grid").get_attribute(
+                        "aria-rowcount")) - 1
+                    if facts["rows"] < min(15, rows):
+                        faults.append(f"{where}: {facts['rows']} rows in view, not "
+                                      f"{min(15, rows)}")
+                    if facts["pageHeight"] > height:
+                        faults.append(f"{where}: the page is {facts['pageHeight']} px high: "
+                                      "it scrolls beside the grid")
+                heads = facts["heads"]
+                if width == 400 and not (heads[0][0] >= 0 and heads[3][1] <= width):
+                    faults.append(f"{where}: the terms' columns stand at {heads[0]} and "
+                                  f"{heads[3]}, not both in view")
+                if base == long_terms and scale == 2:
+                    term = heads[0][1] - heads[0][0]
+                    definition = heads[2][1] - heads[2][0]
+                    if term <= definition:
+                        faults.append(f"{where}: the source term's column ({term:.0f} px) is "
+                                      f"no wider than the empty definition's ({definition:.0f})")
+                    if facts["detail"] != facts["firstTerm"] or not facts["detail"]:
+                        faults.append(f"{where}: the active row's term is not shown whole "
+                                      f"under the grid ({facts['detail']!r})")
     finally:
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
-    if wide > 640:
-        faults.append(f"at 200 % zoom the page is {wide} pixels wide in a 640-pixel window")
-    if not 0 <= top < 400:
-        faults.append(f"at 200 % zoom the result is not scrolled into view (top {top})")
+    return faults
+
+
+def grid_rows(driver):
+    """The source terms of the rows drawn in the grid, in order."""
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#window .row:not([hidden])')]"
+        ".map((r) => r.children[0].textContent)")
+
+
+def copied_by(driver, action):
+    """What the browser's copy put on the clipboard when action ran, and the page's time for
+    it (ms)."""
+    driver.execute_script("""
+        window.copiedText = null;
+        window.addEventListener('copy', (e) => {
+          window.copiedText = e.clipboardData.getData('text/plain');
+        }, { once: true });""")
+    action()
+    wait_until(driver, lambda d: d.execute_script("return window.copiedText !== null"), 10)
+    return (driver.execute_script("return window.copiedText"),
+            float(driver.find_element(By.ID, "grid").get_attribute("data-copied") or "nan"))
+
+
+def set_search(driver, text, column="-1", whole=False, fold=True, both=False):
+    """Searches as asked and waits for the whole count: the caption."""
+    driver.execute_script("""
+        const [text, column, whole, fold, both] = arguments;
+        const set = (id, value) => {
+          const e = document.getElementById(id);
+          if (e.type === 'checkbox' ? e.checked !== value : e.value !== value) {
+            if (e.type === 'checkbox') e.checked = value; else e.value = value;
+            e.dispatchEvent(new Event(e.type === 'search' ? 'input' : 'change'));
+          }
+        };
+        document.getElementById('shown').removeAttribute('data-whole');
+        set('search-column', column); set('whole-word', whole); set('fold', fold);
+        set('both-terms', both);
+        // The search starts again whatever changed, and sets data-whole when done.
+        const box = document.getElementById('search');
+        box.value = text;
+        box.dispatchEvent(new Event('input'));""",
+        text, column, whole, fold, both)
+    wait_until(driver, lambda d: d.find_element(By.ID, "shown").get_attribute("data-whole")
+               is not None and "so far" not in shown_caption(d))
+    return shown_caption(driver)
+
+
+def check_rows_work(driver, page, program, work, download_dir):
+    """Copying the active row and rows selected, as out.txt writes them; the search in all
+    columns and in one, whole words, accents and case, spaces around it; matches marked; the
+    filter of rows with both terms; saving the rows shown. Faults."""
+    faults = []
+    base = os.path.join(work, "rows at work.tbx")
+    write_base(base, [
+        [("en", "Überprüfung", "noun", "a check"), ("de", "review", "", "")],
+        [("en", "review", "verb", "to look at again"), ("de", "überprüfen", "", "")],
+        [("en", "noun", "noun", ""), ("de", "Substantiv", "", "")],
+        [("en", "reviewer", "noun", "one who reviews"), ("de", "Prüfer", "", "")],
+        [("en", "alone", "", "no target")],
+        [("en", "RÉSUMÉ", "noun", "a summary"), ("de", "Lebenslauf", "", "")],
+    ])
+    _, _, out = run_console(program, base)
+    lines = out.decode().splitlines(keepends=True)
+    open_page(driver, page)
+    driver.find_element(By.ID, "file").send_keys(base)
+    wait_runs(driver, 1, 120)
+    grid = driver.find_element(By.ID, "grid")
+    # Ctrl+C on the active row, Shift+Down then Ctrl+C on two, the button on them too.
+    grid.click()
+    ActionChains(driver).send_keys(Keys.HOME, Keys.DOWN).perform()
+    ctrl_c = lambda: ActionChains(driver).key_down(Keys.CONTROL).send_keys("c").key_up(
+        Keys.CONTROL).perform()
+    text, ms = copied_by(driver, ctrl_c)
+    if text != lines[1]:
+        faults.append(f"Ctrl+C on the second row copies {text!r}, not {lines[1]!r}")
+    ActionChains(driver).key_down(Keys.SHIFT).send_keys(Keys.DOWN).key_up(Keys.SHIFT).perform()
+    text, _ = copied_by(driver, ctrl_c)
+    if text != lines[1] + lines[2]:
+        faults.append(f"Ctrl+C on two rows selected copies {text!r}")
+    text, _ = copied_by(driver, lambda: driver.find_element(By.ID, "copy").click())
+    if text != lines[1] + lines[2]:
+        faults.append(f"the copy button copies {text!r}")
+    # The searches: (text, column, whole words, folded, rows found).
+    searches = [
+        ("review", "-1", False, True, ["Überprüfung", "review", "reviewer"]),
+        ("review", "0", False, True, ["review", "reviewer"]),
+        ("review", "0", True, True, ["review"]),
+        ("review ", "3", False, True, ["Überprüfung"]),
+        ("noun", "1", False, True, ["Überprüfung", "noun", "reviewer", "RÉSUMÉ"]),
+        ("noun", "0", False, True, ["noun"]),
+        ("uberprufung", "-1", False, True, ["Überprüfung"]),
+        ("resume", "0", False, True, ["RÉSUMÉ"]),
+        ("resume", "0", False, False, []),
+        ("RÉSUMÉ", "0", False, False, ["RÉSUMÉ"]),
+        ("reviews", "2", True, True, ["reviewer"]),
+        ("review", "2", True, True, []),
+        # Folded, a combining mark alone is nothing: it is searched for as it is.
+        ("\u0301", "-1", False, True, []),
+    ]
+    for text, column, whole, fold, wanted in searches:
+        caption = set_search(driver, text, column, whole, fold)
+        found = grid_rows(driver)
+        if found != wanted:
+            faults.append(f"a search for {text!r} in column {column} (whole words {whole}, "
+                          f"folded {fold}) shows {found}, not {wanted}")
+        if not caption.startswith(f"{len(wanted)} of 6 rows hold"):
+            faults.append(f"a search for {text!r} counts {caption!r}")
+        # The row shown whole under the grid is the first found, the active one.
+        detail = driver.find_element(By.ID, "detail-0").get_attribute("textContent")
+        if detail != (wanted[0] if wanted else ""):
+            faults.append(f"after a search for {text!r} the row under the grid is {detail!r}")
+    # Sorted by the target term, accents and case aside, the row without one last; down, then
+    # a search, which keeps the order.
+    set_search(driver, "")
+    button = driver.find_element(By.CSS_SELECTOR, "button.sort[data-column='3']")
+    up = ["RÉSUMÉ", "reviewer", "Überprüfung", "noun", "review", "alone"]
+    for clicks, wanted, search in ((1, up, ""), (1, up[4::-1] + ["alone"], ""),
+                                   (0, ["noun", "Überprüfung", "reviewer", "RÉSUMÉ"], "noun")):
+        for _ in range(clicks):
+            button.click()
+        if search:
+            set_search(driver, search, "1")
+        if grid_rows(driver) != wanted:
+            faults.append(f"sorted by the target term, the rows are {grid_rows(driver)}, "
+                          f"not {wanted}")
+    sort = driver.find_element(By.CSS_SELECTOR, "[role=columnheader][aria-colindex='4']")
+    if sort.get_attribute("aria-sort") != "descending":
+        faults.append(f"sorted down, the heading says {sort.get_attribute('aria-sort')}")
+    got = save_glossary(driver, download_dir, 20, button="save-shown",
+                        name="rows at work glossary (4 of 6 rows, sorted).txt")
+    if got != "".join(lines[i] for i in (2, 0, 3, 5)).encode():
+        faults.append(f"the rows shown sorted are saved as {got!r}")
+    button.click()
+    set_search(driver, "")
+    # The matches are marked in their cells, accents and case aside.
+    set_search(driver, "uberpruf")
+    marked = driver.execute_script(
+        "return [...document.querySelectorAll('#window .row:not([hidden]) mark')]"
+        ".map((m) => m.textContent)")
+    if marked != ["Überprüf", "überprüf"]:
+        faults.append(f"a search for 'uberpruf' marks {marked}")
+
+    # The rows shown saved as shown: a search in the note, then the filter too.
+    set_search(driver, "noun", "1")
+    rows = [lines[i] for i in (0, 2, 3, 5)]
+    name = "rows at work glossary (4 of 6 rows).txt"
+    got = save_glossary(driver, download_dir, 20, button="save-shown", name=name)
+    if got != "".join(rows).encode():
+        faults.append(f"the rows shown after a search are saved as {got!r}")
+    set_search(driver, "", both=True)
+    if grid_rows(driver) != ["Überprüfung", "review", "noun", "reviewer", "RÉSUMÉ"]:
+        faults.append(f"only rows with both terms shows {grid_rows(driver)}")
+    got = save_glossary(driver, download_dir, 20, button="save-shown",
+                        name="rows at work glossary (5 of 6 rows).txt")
+    if got != "".join(lines[:4] + lines[5:]).encode():
+        faults.append(f"the rows with both terms are saved as {got!r}")
+    got = save_glossary(driver, download_dir, 20)
+    if got != out:
+        faults.append("Save all rows after a filter does not save out.txt")
+    # The count is announced once it has settled.
+    wait_until(driver, lambda d: d.find_element(By.ID, "count-announce").get_attribute(
+        "textContent") == shown_caption(d), 5)
     return faults
 
 
@@ -251,41 +558,87 @@ def shown_caption(driver):
 
 def check_many_rows(driver, page, work):
     """A million rows: the last one shows once scrolled to; a search finds its rows whatever
-    the case, the count with them. Faults, and the search's latency in seconds."""
+    the case, the count with them; a search in a column; the sort up, down and back; Ctrl+C
+    of a row. Faults, and the page's own timings (ms)."""
     faults = []
+    timings = {}
     rows = 1_000_000
     base = os.path.join(work, "million.tbx")
     write_rows_base(base, rows)
-    driver.get("file://" + page)
+    open_page(driver, page)
     driver.find_element(By.ID, "file").send_keys(base)
     wait_runs(driver, 1)
-    if driver.find_element(By.ID, "grid").get_attribute("aria-rowcount") != str(rows + 1):
+    grid = driver.find_element(By.ID, "grid")
+    if grid.get_attribute("aria-rowcount") != str(rows + 1):
         faults.append("the grid does not count a million rows and its heading")
     if shown_caption(driver) != "All 1,000,000 rows":
         faults.append(f"the rows are counted as {shown_caption(driver)!r}")
     driver.execute_script("const g = document.getElementById('grid'); g.scrollTop = g.scrollHeight;")
-    time.sleep(0.3)
-    text = driver.find_element(By.ID, "grid").text.split()
-    if f"r{rows - 1}" not in text:
-        faults.append(f"scrolled to the end, the rows shown end {text[-3:]}, not r{rows - 1}")
+    last = f"r{rows - 1}"
+    try:
+        wait_until(driver, lambda d: last in grid_rows(d), 10)
+    except Exception:
+        faults.append(f"scrolled to the end, the rows shown end {grid_rows(driver)[-3:]}, "
+                      f"not {last}")
     # R99999 is in r99999 and r999990 to r999999.
-    search = driver.find_element(By.ID, "search")
     typed = time.time()
-    search.send_keys("R99999")
-    WebDriverWait(driver, 30, poll_frequency=0.01).until(
-        lambda d: "hold" in shown_caption(d) and "so far" not in shown_caption(d))
-    latency = time.time() - typed
-    if shown_caption(driver) != "11 of 1,000,000 rows hold \u201cR99999\u201d":
-        faults.append(f"the search shows {shown_caption(driver)!r}")
-    found = sorted(row.text.split()[0] for row in
-                   driver.find_elements(By.CSS_SELECTOR, "#window .row:not([hidden])"))
+    caption = set_search(driver, "R99999")
+    timings["search, typed to the whole count (this test's clock)"] = (time.time() - typed) * 1000
+    timings["search, all columns"] = float(
+        driver.find_element(By.ID, "shown").get_attribute("data-whole"))
+    if caption != "11 of 1,000,000 rows hold \u201cR99999\u201d":
+        faults.append(f"the search shows {caption!r}")
+    found = sorted(grid_rows(driver))
     wanted = sorted([f"r{99999}"] + [f"r{999990 + i}" for i in range(10)])
     if found != wanted:
         faults.append(f"the search shows the rows {found}, not {wanted}")
-    search.send_keys(Keys.CONTROL, "a")
-    search.send_keys(Keys.BACKSPACE)
-    WebDriverWait(driver, 10).until(lambda d: shown_caption(d) == "All 1,000,000 rows")
-    return faults, latency
+    # In one column, whole words: r99999 alone; in the target column, none.
+    for column, whole, count in (("0", True, 1), ("3", False, 0)):
+        caption = set_search(driver, "r99999", column, whole)
+        timings[f"search, column {column}"] = float(
+            driver.find_element(By.ID, "shown").get_attribute("data-whole"))
+        if not caption.startswith(f"{count} of 1,000,000 rows hold"):
+            faults.append(f"the search in column {column} shows {caption!r}")
+    set_search(driver, "")
+    if shown_caption(driver) != "All 1,000,000 rows":
+        faults.append(f"the search cleared, the rows are counted as {shown_caption(driver)!r}")
+    # The sort by the source term: up, down, back to the term base's order.
+    button = driver.find_element(By.CSS_SELECTOR, "button.sort[data-column='0']")
+    header = driver.find_element(By.CSS_SELECTOR, "#grid [role=columnheader][aria-colindex='1']")
+    for sort, first in (("ascending", ["r0", "r1", "r10", "r100"]),
+                        ("descending", ["r999999", "r999998", "r999997"]),
+                        ("none", ["r0", "r1", "r2"])):
+        button.click()
+        wait_until(driver, lambda d: header.get_attribute("aria-sort") == sort)
+        timings[f"sort, {sort}"] = float(grid.get_attribute("data-sorted"))
+        got = grid_rows(driver)[:len(first)]
+        if got != first:
+            faults.append(f"sorted {sort}, the rows begin {got}, not {first}")
+    # Ctrl+C of the active row.
+    grid.click()
+    ActionChains(driver).send_keys(Keys.END).perform()
+    text, ms = copied_by(driver, lambda: ActionChains(driver).key_down(Keys.CONTROL).send_keys(
+        "c").key_up(Keys.CONTROL).perform())
+    timings["Ctrl+C of a row"] = ms
+    if text != f"{last}\t\t\t\n":
+        faults.append(f"Ctrl+C on the last row copies {text!r}")
+    return faults, timings
+
+
+def check_words(driver, page, work):
+    """The page's own words where the program's would not fit: a text that is no XML is told
+    so, at its first character. Faults."""
+    faults = []
+    text = os.path.join(work, "glossary as a term base.tbx")
+    with open(text, "w", encoding="utf-8") as f:
+        f.write("account\tNoun\tA record\tKonto\n")
+    open_page(driver, page)
+    driver.find_element(By.ID, "file").send_keys(text)
+    wait_runs(driver, 1, 60)
+    told = driver.find_element(By.CSS_SELECTOR, "#messages li .text").get_attribute("textContent")
+    if not told.startswith("glossary as a term base.tbx:1:1: not XML: "):
+        faults.append(f"a text that is no XML is told {told!r}")
+    return faults
 
 
 def rewritten_with_tig_read(source, target):
@@ -303,9 +656,10 @@ def check_choices(driver, page, program, term_bases, work, download_dir):
     faults = []
     tig_bases = [base for base in term_bases if b"<tig" in open(base, "rb").read()]
     offered = 0
+    offered_bases = []
     for base in tig_bases:
         name = os.path.basename(base)
-        driver.get("file://" + page)
+        open_page(driver, page)
         driver.find_element(By.ID, "file").send_keys(base)
         wait_runs(driver, 1)
         box = driver.find_element(By.ID, "terms-in-tig")
@@ -316,7 +670,13 @@ def check_choices(driver, page, program, term_bases, work, download_dir):
             if "<tig>" in driver.find_element(By.ID, "messages").text:
                 faults.append(f"{name}: the warning tells of <tig>, the choice is not offered")
             continue
+        # The choice stands inside the warning that calls for it.
+        if "<tig>" not in driver.execute_script(
+                "const li = document.getElementById('terms-in-tig').closest('#messages li');"
+                "return li ? li.querySelector('.text').textContent : ''"):
+            faults.append(f"{name}: the choice does not stand in the warning about <tig>")
         offered += 1
+        offered_bases.append(base)
         box.click()
         wait_runs(driver, 2)
         rewritten = os.path.join(work, "rewritten " + name)
@@ -330,6 +690,33 @@ def check_choices(driver, page, program, term_bases, work, download_dir):
             faults.append(f"{name}: the choice is not kept after converting again")
     if tig_bases and not offered:
         faults.append("no base that holds <tig> was offered to read the terms there")
+    # Remembered: the next file that calls for it is read again with it, by itself.
+    if offered_bases:
+        base = offered_bases[-1]
+        driver.get("file://" + page)
+        driver.find_element(By.ID, "file").send_keys(base)
+        wait_runs(driver, 2)
+        if not driver.find_element(By.ID, "terms-in-tig").is_selected():
+            faults.append("the choice of terms in <tig> is not remembered for the next file")
+        elif "(terms in tig)" not in driver.find_element(By.ID, "save").get_attribute("data-file"):
+            faults.append("the glossary's name does not tell of the terms in <tig>")
+        # Where the page may keep nothing (a page from disk refused storage), it keeps the
+        # choice while it is open.
+        open_page(driver, page)
+        driver.execute_script(
+            "Object.defineProperty(window, 'localStorage', { get() { throw new Error('no'); } })")
+        driver.find_element(By.ID, "file").send_keys(base)
+        wait_runs(driver, 1)
+        driver.find_element(By.ID, "terms-in-tig").click()
+        wait_runs(driver, 2)
+        again = os.path.join(work, "again " + os.path.basename(base))
+        shutil.copyfile(base, again)
+        driver.find_element(By.ID, "file").send_keys(again)
+        wait_runs(driver, 4, 60)
+        if not driver.find_element(By.ID, "terms-in-tig").is_selected():
+            faults.append("without storage, the choice of terms in <tig> is not kept for the "
+                          "next file")
+        open_page(driver, page)
     # Three languages in varying order, one entry without French: French to English.
     entries = [("en", "de", "fr"), ("fr", "en", "de"), ("de", "en"), ("en", "fr", "de")]
     base = os.path.join(work, "three languages.tbx")
@@ -344,7 +731,7 @@ def check_choices(driver, page, program, term_bases, work, download_dir):
         ("fr" + str(i) if "fr" in languages else "") + "\t\t\t" +
         ("en" + str(i) if "en" in languages else "") + "\n"
         for i, languages in enumerate(entries)).encode()
-    driver.get("file://" + page)
+    open_page(driver, page)
     driver.find_element(By.ID, "file").send_keys(base)
     wait_runs(driver, 1)
     source = driver.find_element(By.ID, "source-language")
@@ -358,6 +745,9 @@ def check_choices(driver, page, program, term_bases, work, download_dir):
     wait_runs(driver, 2)
     Select(driver.find_element(By.ID, "target-language")).select_by_value("en")
     wait_runs(driver, 3)
+    name = driver.find_element(By.ID, "save").get_attribute("data-file")
+    if name != "three languages glossary (fr-en).txt":
+        faults.append(f"three languages, French to English, saved as {name!r}")
     got = save_glossary(driver, download_dir, 60)
     if got != expected:
         faults.append(f"three languages, French to English: {got!r}, not {expected!r}")
@@ -374,21 +764,24 @@ def check(name, console, page):
     # The program names the copies a rewrite keeps after its own file; the page after the base.
     stem = name.rsplit(".", 1)[0] if name.rfind(".") > 0 else name
     own_stem = CONSOLE_NAME.rsplit(".", 1)[0]
-    expected = [TIG.sub("; (TIG)", ADVICE.sub(r"\1(ADVICE)", line.replace(CONSOLE_NAME, name)
-                                              .replace(own_stem + ".old.", stem + ".old.")
-                                              .replace(own_stem + ".new.", stem + ".new.")))
+    # The page's messages name the glossary as it saves it, the program's out.txt.
+    saved = stem + (" glossary.txt" if status == 0 else " glossary (partial).txt")
+
+    def normal(text):
+        return EMPTY.sub(r"\1(EMPTY)", TIG.sub("; (TIG)", ADVICE.sub(r"\1(ADVICE)", text)))
+    expected = [normal(line.replace(CONSOLE_NAME, name).replace("out.txt", saved)
+                       .replace(own_stem + ".old.", stem + ".old.")
+                       .replace(own_stem + ".new.", stem + ".new."))
                 for line in lines]
-    shown = [TIG.sub("; (TIG)", ADVICE.sub(r"\1(ADVICE)", text)) for _, text in page["messages"]]
-    # The page points at its own choice, the program at the README.
+    shown = [normal(text) for _, text in page["messages"]]
+    # The page points at its own choice, not at the README, nor at files it never wrote.
     for _, text in page["messages"]:
-        if "README" in text and "<tig>" in text:
-            faults.append(f"the page's message points at the README: {text}")
+        if "README" in text or "out.txt" in text or ".old." in text:
+            faults.append(f"the page's message speaks of the program's files: {text}")
     if shown != expected:
         faults.append(f"messages {shown} != the program's {expected}")
-    if glossary is not None:
-        wanted = stem + (" glossary.txt" if status == 0 else " glossary (partial).txt")
-        if page["saved_as"] != wanted:
-            faults.append(f"saved as {page['saved_as']!r}, not {wanted!r}")
+    if glossary is not None and page["saved_as"] != saved:
+        faults.append(f"saved as {page['saved_as']!r}, not {saved!r}")
     if status == 0:
         if page["state"] != "converted":
             faults.append(f"state {page['state']}, the program converted")
@@ -402,7 +795,8 @@ def check(name, console, page):
     if status != 0:
         # The failure's place is shown, as the program shows it.
         where = re.match(r"[^:]*(:\d+:\d+:)", lines[-1].replace(CONSOLE_NAME, name))
-        if where and where.group(1) not in page["status"]:
+        if where and where.group(1) not in page["status"] + " ".join(
+                text for _, text in page["messages"]):
             faults.append(f"the status {page['status']!r} lacks {where.group(1)}")
     if page["glossary"] != glossary:
         if glossary is None or page["glossary"] is None:
@@ -443,15 +837,22 @@ def main():
                 except Exception as error:  # a hang or a missing element fails this check only
                     return [f"{type(error).__name__}: {error}"]
 
-            report("the page for keyboard, screen reader, a dropped file and 200 % zoom",
-                   checked(check_reach, driver, page, term_bases[0]))
-            latency = []
-            report("a million rows: the last one shown, a search",
-                   checked(lambda: (lambda f, t: (latency.append(t), f)[1])(
+            # Screenshots of the rows in view, kept where PAGE_TEST_SHOTS names a folder.
+            shots = os.environ.get("PAGE_TEST_SHOTS") or os.path.join(work, "shots")
+            os.makedirs(shots, exist_ok=True)
+            report("the page for keyboard and screen reader, a dropped file",
+                   checked(check_reach, driver, page, term_bases[0], download_dir))
+            report("the rows in view at 1366x657, 400x800 and 200 % zoom",
+                   checked(check_layout, driver, page, term_bases, work, shots))
+            report("copying rows, searching a column, the filter, saving the rows shown",
+                   checked(check_rows_work, driver, page, program, work, download_dir))
+            report("the page's own words", checked(check_words, driver, page, work))
+            timings = {}
+            report("a million rows: the last one shown, searched, sorted, a row copied",
+                   checked(lambda: (lambda f, t: (timings.update(t), f)[1])(
                        *check_many_rows(driver, page, work))))
-            if latency:
-                print(f"     the search over a million rows: {latency[0] * 1000:.0f} ms from "
-                      "typing to the whole count")
+            for what, ms in timings.items():
+                print(f"     a million rows, {what}: {ms:.0f} ms")
             report("the page's own choices: terms in <tig>, source and target languages",
                    checked(check_choices, driver, page, program, term_bases, work,
                            download_dir))

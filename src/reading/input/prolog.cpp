@@ -254,6 +254,9 @@ struct PrologScan {
   ReadOutcome outcome; // once Over
   std::uint64_t root = 0;
   Position rootAt;
+  bool markup = false; // a "<" was met
+  bool text = false;   // a byte other than white space was met outside markup, first at textAt
+  Position textAt;
 };
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
@@ -544,7 +547,12 @@ void readByte(PrologScan& s, char c) {
       }
       return;
     case Step::Text:
+      if (!s.text && c != '<' && !isXmlSpace(c)) {
+        s.text = true;
+        s.textAt = s.at;
+      }
       if (c == '<') {
+        s.markup = true;
         s.step = Step::Open;
         s.openOffset = s.offset;
         s.openAt = s.at;
@@ -730,7 +738,14 @@ void endScan(PrologScan& s) {
     malformed(s, d.quoteAt, "the quote of the value of " + d.name + " is never closed");
     return;
   default:
-    fail(s, s.at, "no root element: expected a term base with root <martif>");
+    // Text and no markup at all: a glossary or a list saved under the name of a term base.
+    if (s.text && !s.markup)
+      fail(s, s.textAt,
+           "not XML: the file is text without any markup, so it has no root element: expected "
+           "a term base with root <martif> (a tab-separated glossary or another text file "
+           "named as one?)");
+    else
+      fail(s, s.at, "no root element: expected a term base with root <martif>");
     return;
   }
 }

@@ -136,6 +136,9 @@ std::string causeAndNextStep(const FileNames& names, const ReadOutcome& read,
   case LikelyCause::CutShort:
     return "the file may be incomplete (a download or a copy cut short): get it again";
   case LikelyCause::Empty:
+    if (!names.advisesRewrites)
+      return "expected a term base with root element <martif>; a copy or a download that did "
+             "not finish leaves a file empty: take the term base again from where it came";
     return "expected a term base with root element <martif>; a copy or a download that did not "
            "finish, or a rewrite whose output went into the file it read, leaves a file "
            "empty: take the term base again from where it came (a rewrite as this program and "

@@ -32,6 +32,9 @@ struct FileNames {
   std::string_view input = "MicrosoftTermCollection.tbx";
   std::string_view output = "out.txt";
   std::string_view tigAdvice = readmeTigAdvice;
+  // Whether the front end advises rewrites that keep the original term base under a name of
+  // its own (the program and its README do; the page rewrites nothing).
+  bool advisesRewrites = true;
 };
 
 // How to convert the term base file from encoding (an encoding name, or "UTF-16" or "UTF-32")

@@ -38,14 +38,33 @@ std::string progressInWords(std::uint64_t done, std::uint64_t size) {
 std::string readingLabel(std::string_view input) { return "Reading " + std::string(input); }
 
 std::string glossaryFileName(std::string_view input, bool partial) {
+  return glossaryFileName(input, partial, GlossaryContent{});
+}
+
+std::string glossaryFileName(std::string_view input, bool partial, const GlossaryContent& content) {
   // The name without its extension; a name that is one (".tbx") or has none stays whole.
   const std::size_t dot = input.rfind('.');
   if (dot != std::string_view::npos && dot > 0)
     input = input.substr(0, dot);
   std::string name(input);
   name += name.empty() ? "glossary" : " glossary";
+  std::string held;
+  const auto add = [&held](const std::string& part) {
+    held += held.empty() ? " (" : ", ";
+    held += part;
+  };
+  if (!content.source.empty() || !content.target.empty())
+    add((content.source.empty() ? std::string("mixed") : std::string(content.source)) + "-" +
+        (content.target.empty() ? std::string("mixed") : std::string(content.target)));
+  if (content.termsInTig)
+    add("terms in tig");
+  if (content.shown != content.all)
+    add(countInWords(content.shown) + " of " + rowsInWords(content.all));
+  if (content.sorted)
+    add("sorted");
   if (partial)
-    name += " (partial)";
+    add("partial");
+  name += held.empty() ? held : held + ")";
   name += ".txt";
   return name;
 }
@@ -75,13 +94,19 @@ std::string failedSummary(std::string_view input) {
 }
 
 std::string rowsShownInWords(std::uint64_t shown, std::uint64_t all, std::string_view search,
-                             bool counting) {
+                             bool counting, bool bothTerms) {
+  const bool one = shown == 1 && !counting;
+  if (search.empty() && bothTerms)
+    return countInWords(shown) + " of " + rowsInWords(all) + (one ? " has" : " have") +
+           " a source and a target term";
   if (search.empty())
     return all == 1 ? "The 1 row" : "All " + rowsInWords(all);
   std::string words = countInWords(shown) + " of " + rowsInWords(all);
-  words += shown == 1 && !counting ? " holds “" : " hold “";
+  words += one ? " holds “" : " hold “";
   words += search;
   words += "”";
+  if (bothTerms)
+    words += one ? " and has both terms" : " and have both terms";
   if (counting)
     words += " so far";
   return words;

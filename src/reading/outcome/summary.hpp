@@ -27,6 +27,23 @@ std::string readingLabel(std::string_view input);
 // "terms glossary (partial).txt" when it holds only the rows before a failure.
 std::string glossaryFileName(std::string_view input, bool partial);
 
+// What a glossary the page saves holds beyond the rows the program writes: the languages of
+// its columns where one was chosen (source and target, either empty where it is not one
+// language), the terms in <tig> read, only shown of all rows (shown == all: every row), and
+// the rows in another order than the term base's.
+struct GlossaryContent {
+  std::string_view source;
+  std::string_view target;
+  bool termsInTig = false;
+  std::uint64_t shown = 0;
+  std::uint64_t all = 0;
+  bool sorted = false;
+};
+
+// The name of such a glossary: "terms glossary (fr-en, terms in tig, 12 of 137 rows,
+// sorted).txt"; without any of these, glossaryFileName's.
+std::string glossaryFileName(std::string_view input, bool partial, const GlossaryContent& content);
+
 // The words of the link that saves it: "Save terms glossary.txt".
 std::string saveLabel(std::string_view fileName);
 
@@ -41,9 +58,11 @@ std::string partialSummary(std::string_view input, std::uint64_t rows);
 std::string failedSummary(std::string_view input);
 
 // The caption of the table: "All 41,924 rows"; while a search narrows them, "12 of 41,924 rows
-// hold “pointer”", and "so far" while it is still counting.
+// hold “pointer”", and "so far" while it is still counting. bothTerms: only the rows with a
+// source and a target term are shown, "30 of 41,924 rows have a source and a target term"
+// ("hold “pointer” and have both terms" with a search).
 std::string rowsShownInWords(std::uint64_t shown, std::uint64_t all, std::string_view search,
-                             bool counting);
+                             bool counting, bool bothTerms = false);
 
 // The browser could not read input (reason, its words): a failure, as a message says it.
 std::string unreadableFailure(std::string_view input, std::string_view reason);
