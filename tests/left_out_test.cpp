@@ -3,6 +3,7 @@
 // of several types. Each fixture is read in one pass and every other way (expat alone, pieces
 // down to a byte, on 1, 2 and 4 threads), which must give the same rows and facts.
 
+#include "corpus.hpp"
 #include "reading/outcome/messages.hpp"
 #include "reading/reading.hpp"
 #include "same_reading.hpp"
@@ -10,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -297,6 +302,89 @@ TEST(LeftOut, FactsOfTheEntriesBeforeAFailure) {
     EXPECT_EQ(facts.mixedNotes.count, 0u);
     EXPECT_TRUE(facts.noteTypes.met.empty()) << dump(facts);
     expectSameInPieces(cut, dump(m), outcome, choice);
+  }
+}
+
+std::vector<std::string> rowsOf(const std::string& rows) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < rows.size();) {
+    // A row's fields may hold line ends: a row is three tabs and what follows up to an LF.
+    std::size_t end = at;
+    for (int tabs = 0; tabs < 3 && end != std::string::npos; ++tabs)
+      end = rows.find('\t', end) + 1;
+    end = rows.find('\n', end);
+    out.push_back(rows.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+std::string tally(const EntryTally& t) {
+  return std::to_string(t.count) +
+         (t.count != 0 ? " (line " + std::to_string(t.firstLine) + ")" : "");
+}
+
+// On each real term base, under each choice: the facts one pass finds, held to every other
+// reading, and the rows a choice changes are those the warnings count. The figures go to
+// standard output.
+TEST(LeftOut, RealTermBases) {
+  const std::vector<std::filesystem::path> bases = corpusTermBases(std::uintmax_t{8} << 20);
+  if (bases.empty())
+    GTEST_SKIP() << noCorpus;
+  RowChoice tig;
+  tig.termsInTig = true;
+  const RowChoice choices[] = {choose(TermChoice::First),
+                               choose(TermChoice::Preferred),
+                               choose(TermChoice::Last, true),
+                               choose(TermChoice::Last, false, "partOfSpeech"),
+                               tig,
+                               choose(TermChoice::First, false, "", true),
+                               choose(TermChoice::Preferred, true, "", true)};
+  for (const std::filesystem::path& path : bases) {
+    SCOPED_TRACE(path.filename().string());
+    std::ifstream in(path, std::ios::binary);
+    const std::string doc{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const Reading plain = readWith(doc, {});
+    const Reading withTig = readWith(doc, tig);
+    std::cout << path.filename().string() << ": " << plain.facts.entries
+              << " entries; several terms " << tally(plain.facts.severalTerms)
+              << ", with <tig> read " << tally(withTig.facts.severalTerms)
+              << "; definition elsewhere " << tally(plain.facts.definitionElsewhere)
+              << ", with <tig> read " << tally(withTig.facts.definitionElsewhere)
+              << "; termNotes of several types " << tally(plain.facts.mixedNotes)
+              << ", with <tig> read " << tally(withTig.facts.mixedNotes) << "\n";
+    for (const RowChoice& choice : choices) {
+      const Reading r = readWith(doc, choice);
+      const Reading& base = choice.termsInTig ? withTig : plain;
+      const std::vector<std::string> rows = rowsOf(r.rows);
+      const std::vector<std::string> baseRows = rowsOf(base.rows);
+      ASSERT_EQ(rows.size(), baseRows.size());
+      std::size_t changed = 0;
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        changed += rows[i] != baseRows[i];
+      // A choice changes only rows that a warning counts; a definition from elsewhere, each.
+      std::uint64_t counted = 0;
+      if (choice.term != TermChoice::Last)
+        counted += base.facts.severalTerms.count;
+      // A type of note chosen changes the note of any row whose set holds another.
+      if (!choice.noteType.empty())
+        counted = base.facts.entries;
+      if (choice.definitionElsewhere) {
+        counted += base.facts.definitionElsewhere.count;
+        EXPECT_EQ(r.facts.definitionElsewhere.count, 0u);
+      }
+      EXPECT_LE(changed, counted);
+      if (choice.definitionElsewhere && choice.term == TermChoice::Last) {
+        EXPECT_EQ(changed, base.facts.definitionElsewhere.count);
+      }
+      std::cout << "  " << (choice.termsInTig ? "<tig> read, " : "")
+                << (choice.term == TermChoice::First       ? "first term"
+                    : choice.term == TermChoice::Preferred ? "preferred term"
+                                                           : "last term")
+                << (choice.definitionElsewhere ? ", definitions from elsewhere" : "")
+                << (choice.noteType.empty() ? "" : ", notes of type " + choice.noteType) << ": "
+                << changed << " rows changed\n";
+    }
   }
 }
 
