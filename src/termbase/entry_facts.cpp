@@ -139,8 +139,20 @@ void countNames(Languages& names, std::uint64_t met, bool more) {
     names.met[i].count += met & 1;
 }
 
-bool noteEntry(EntryFacts& facts, const TermEntry& entry, const EntryMarks& marks) {
+bool noteEntry(EntryFacts& facts, TermEntry& entry, const EntryMarks& marks) {
   const unsigned char tigSets = marks.tigSets;
+  bool definitionElsewhere = false;
+  if (entry.SourceSet < entry.LangSets.size() && marks.definition && !marks.definition->empty()) {
+    std::string& definition = entry.LangSets[entry.SourceSet].DGrp.Description;
+    if (definition.empty()) {
+      if (marks.takeDefinition)
+        definition = *marks.definition;
+      else
+        definitionElsewhere = true;
+    }
+  }
+  if (marks.noteTypes != 0 || marks.moreNoteTypes)
+    countNames(facts.noteTypes, marks.noteTypes, marks.moreNoteTypes);
   ++facts.entries;
   const size_t sets = entry.LangSets.size();
   const LangSet* sourceSet = setAt(entry, entry.SourceSet);
@@ -183,7 +195,7 @@ bool noteEntry(EntryFacts& facts, const TermEntry& entry, const EntryMarks& mark
     first |= count(facts.sameLanguage);
   if (marks.severalTerms)
     first |= count(facts.severalTerms);
-  if (marks.definitionElsewhere)
+  if (definitionElsewhere)
     first |= count(facts.definitionElsewhere);
   if (marks.mixedNotes)
     first |= count(facts.mixedNotes);

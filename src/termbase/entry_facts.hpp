@@ -109,15 +109,24 @@ struct EntryMarks {
   unsigned char tigSets = 0;
   // The source or the target language set holds more than one term.
   bool severalTerms = false;
-  // The row's definition is empty, and the entry holds a definition elsewhere.
-  bool definitionElsewhere = false;
   // The source language set holds termNotes of more than one type, read into the note column.
   bool mixedNotes = false;
+  // Whether the row takes the definition found elsewhere where its own is empty
+  // (RowChoice::definitionElsewhere).
+  bool takeDefinition = false;
+  // Whether a type of the termNotes of the source set is not listed in the facts (the list is
+  // full), and those listed (bit i: EntryFacts::noteTypes.met[i]).
+  bool moreNoteTypes = false;
+  std::uint64_t noteTypes = 0;
+  // A descrip of type definition found elsewhere in the entry: outside a descripGrp in the
+  // source language set, else at the term entry; null or empty for none.
+  const std::string* definition = nullptr;
 };
 
-// Counts entry, completed, into facts, with what the binding marked of it. True when it is the
-// first of a kind: its line is then wanted, and given by setFirstLines.
-bool noteEntry(EntryFacts& facts, const TermEntry& entry, const EntryMarks& marks);
+// Counts entry, completed, into facts, with what the binding marked of it; gives the row the
+// definition marks found elsewhere where it has none and marks say to take it. True when it is
+// the first of a kind: its line is then wanted, and given by setFirstLines.
+bool noteEntry(EntryFacts& facts, TermEntry& entry, const EntryMarks& marks);
 
 // Sets line as the line of the first entries of facts whose line is not set yet.
 void setFirstLines(EntryFacts& facts, std::uint64_t line);

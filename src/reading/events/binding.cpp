@@ -1,5 +1,7 @@
 #include "reading/events/binding.hpp"
 
+#include "reading/events/binding_apart.hpp"
+
 #include "text/xml_chars.hpp"
 
 namespace {
@@ -30,24 +32,8 @@ void enterField(Binding& b, std::string& field, Place parent, FieldKind kind = F
   b.fieldKind = kind;
 }
 
-// text without the white space XML may put around it.
-std::string_view trimmed(std::string_view text) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && space(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && space(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
 // An index of no type in facts.noteTypes.
 constexpr std::uint32_t noNoteType = UINT32_MAX;
-
-// The terms of a language set are read apart and the record keeps one (TermChoice First and
-// Preferred), rather than read into the record, where the last stays.
-bool termsApart(const Binding& b) { return b.choice && b.choice->term != TermChoice::Last; }
-
-bool definitionsElsewhere(const Binding& b) { return b.choice && b.choice->definitionElsewhere; }
 
 // A descrip of type definition outside the row's descripGrp: read apart where it may give the
 // row its definition (place: kind's), passed over elsewhere.
@@ -66,28 +52,11 @@ void enterDefinitionGrp(Binding& b) {
 
 // A termGrp (or a <tig> read as one) begins.
 void startGroup(Binding& b) {
-  if (!termsApart(b))
+  if (!b.apart)
     return;
   b.group.Term.clear();
   b.group.TermNote.clear();
   b.groupPreferred = false;
-}
-
-// A termGrp ends: under TermChoice First and Preferred, its term and note become the language
-// set's where the set holds no term yet, or, Preferred, it is the first preferred.
-void endGroup(Binding& b) {
-  if (!termsApart(b))
-    return;
-  const bool hasTerm = !b.group.Term.empty();
-  const bool take = !b.keptTerm || (b.choice->term == TermChoice::Preferred && b.groupPreferred &&
-                                    hasTerm && !b.keptPreferred);
-  if (!take)
-    return;
-  TermGrp& kept = b.martif->MartifText.MartifBody.TermEntries.back().LangSets.back().Ntg.TermGroup;
-  kept.Term.swap(b.group.Term);
-  kept.TermNote.swap(b.group.TermNote);
-  b.keptTerm = hasTerm;
-  b.keptPreferred = hasTerm && b.groupPreferred;
 }
 
 // The type of a termNote read in the note column's place of the source language set, for the
@@ -95,52 +64,19 @@ void endGroup(Binding& b) {
 void noteTermNoteType(Binding& b, std::string_view type) {
   if (type.empty())
     return;
-  const std::uint32_t index = listName(b.facts.noteTypes, type, b.facts.hints.noteType);
+  // Nearly always the type of the termNote before: one comparison.
+  std::uint32_t index = b.facts.hints.noteType;
+  const std::vector<LanguageCount>& met = b.facts.noteTypes.met;
+  if (index >= met.size() || met[index].language != type)
+    index = listName(b.facts.noteTypes, type, b.facts.hints.noteType);
   if (index < mostLanguages)
-    b.entryNoteTypes |= std::uint64_t{1} << index;
+    b.marks.noteTypes |= std::uint64_t{1} << index;
   else
-    b.entryMoreNoteTypes = true;
+    b.marks.moreNoteTypes = true;
   if (b.setNoteType == noNoteType)
     b.setNoteType = index;
   else if (b.setNoteType != index)
     b.setMixedNotes = true;
-}
-
-// The end of a field that is not plain text of a record.
-void endField(Binding& b) {
-  switch (b.fieldKind) {
-  case FieldKind::SetDefinition:
-    if (!b.pending.empty())
-      b.setDefinition.swap(b.pending);
-    break;
-  case FieldKind::EntryDefinition:
-    if (!b.pending.empty())
-      b.entryDefinition.swap(b.pending);
-    break;
-  case FieldKind::Status:
-    if (trimmed(*b.field) == "preferredTerm-admn-sts")
-      b.groupPreferred = true;
-    break;
-  case FieldKind::Plain:
-    break;
-  }
-  b.fieldKind = FieldKind::Plain;
-}
-
-// The entry ends: where its row has no definition, one from elsewhere in the entry is taken or
-// told of.
-void endEntry(Binding& b, TermEntry& entry) {
-  if (entry.SourceSet < entry.LangSets.size()) {
-    std::string& definition = entry.LangSets[entry.SourceSet].DGrp.Description;
-    const std::string& other = b.setDefinition.empty() ? b.entryDefinition : b.setDefinition;
-    if (definition.empty() && !other.empty()) {
-      if (definitionsElsewhere(b))
-        definition = other;
-      else
-        b.marks.definitionElsewhere = true;
-    }
-  }
-  countNames(b.facts.noteTypes, b.entryNoteTypes, b.entryMoreNoteTypes);
 }
 
 // Each start* function binds a child element of the place it is named for and returns true,
@@ -190,9 +126,8 @@ bool startInBody(Binding& b, std::string_view local, Attributes atts) {
   setAttribute(entry.Id, atts, "id");
   b.place = Place::TermEntry;
   b.marks = {};
-  b.entryNoteTypes = 0;
-  b.entryMoreNoteTypes = false;
   b.noteTypesBefore = b.facts.noteTypes.met.size();
+  b.apart = b.choice && b.choice->term != TermChoice::Last;
   b.setDefinition.clear();
   b.entryDefinition.clear();
   if (const RowChoice* choice = b.choice) {
@@ -309,11 +244,11 @@ bool startInNtig(Binding& b, std::string_view local, Attributes atts) {
 }
 
 bool startInTermGrp(Binding& b, std::string_view local, Attributes atts) {
-  TermGrp& group = termsApart(b) ? b.group : currentLangSet(b).Ntg.TermGroup;
+  TermGrp& group = b.apart ? b.group : currentLangSet(b).Ntg.TermGroup;
   if (local == "term") {
     ++b.setTerms;
     // Read apart, a termGrp of several terms gives its first.
-    if (termsApart(b) && !group.Term.empty())
+    if (b.apart && !group.Term.empty())
       return false;
     enterField(b, group.Term, b.place);
     return true;
@@ -321,15 +256,14 @@ bool startInTermGrp(Binding& b, std::string_view local, Attributes atts) {
   if (local != "termNote")
     return startUnderTerm(b, local, atts);
   const std::string_view type = attribute(atts, "type");
-  static const std::string anyType;
-  const std::string& chosen = b.choice ? b.choice->noteType : anyType;
+  const std::string* chosen = b.choice ? &b.choice->noteType : nullptr;
   if (inSourceSet(b))
     noteTermNoteType(b, type);
   // Under Preferred, whether the term is preferred is read whatever the note column takes.
   const bool status =
-      termsApart(b) && b.choice->term == TermChoice::Preferred && type == "administrativeStatus";
+      b.apart && b.choice->term == TermChoice::Preferred && type == "administrativeStatus";
   const FieldKind kind = status ? FieldKind::Status : FieldKind::Plain;
-  if (chosen.empty() || type == chosen)
+  if (!chosen || chosen->empty() || type == *chosen)
     enterField(b, group.TermNote, b.place, kind);
   else if (status)
     enterField(b, b.pending, b.place, kind);
@@ -414,7 +348,8 @@ BoundEnd bindEnd(Binding& b) {
     b.place = Place::Text;
     break;
   case Place::TermEntry: {
-    endEntry(b, currentEntry(b));
+    b.marks.definition = b.setDefinition.empty() ? &b.entryDefinition : &b.setDefinition;
+    b.marks.takeDefinition = b.choice && b.choice->definitionElsewhere;
     const bool wanted = noteEntry(b.facts, currentEntry(b), b.marks);
     b.inEntry = false;
     b.place = Place::Body;
@@ -428,7 +363,8 @@ BoundEnd bindEnd(Binding& b) {
     b.place = Place::TermEntry;
     break;
   case Place::Tig:
-    endGroup(b);
+    if (b.apart)
+      endGroupApart(b);
     b.place = Place::LangSet;
     break;
   case Place::DescripGrp:
@@ -436,7 +372,8 @@ BoundEnd bindEnd(Binding& b) {
     b.place = Place::LangSet;
     break;
   case Place::TermGrp:
-    endGroup(b);
+    if (b.apart)
+      endGroupApart(b);
     b.place = Place::Ntig;
     break;
   case Place::DefinitionGrp:

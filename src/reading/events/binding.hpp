@@ -78,11 +78,10 @@ struct Binding {
   bool setMixedNotes = false;
   std::uint32_t setTerms = 0;
   std::uint32_t setNoteType = 0;
-  // The types of the termNotes of the open entry's source set (bit i: facts.noteTypes.met[i]),
-  // whether one was not listed, and how many types were listed before the entry.
-  std::uint64_t entryNoteTypes = 0;
-  bool entryMoreNoteTypes = false;
+  // How many types of termNotes were listed before the open entry (marks lists the entry's).
   std::size_t noteTypesBefore = 0;
+  // The terms of the open entry's language sets are read apart (TermChoice First, Preferred).
+  bool apart = false;
   // The last definitions with text of the open entry's source set outside a descripGrp and of
   // the entry itself, and the text of such a definition (or of a status) being read.
   std::string setDefinition;
