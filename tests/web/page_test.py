@@ -37,6 +37,11 @@ ADVICE = re.compile(r"(only UTF-8 is read; ).*$")
 # So do the words for having terms in <tig> read: the README's rewrite, the page's own choice.
 TIG = re.compile(r"; (\"Terms in <tig>\" in the README shows a one-line rewrite that|the "
                  r"choice \"Read the terms in <tig> as well\" below) has them read")
+# And for what a row leaves out: the program's point at the page, the page's at its choices.
+CHOICE = re.compile(r"; (check those rows against the term base, or convert it in the page|"
+                    r"move those definitions into langSet/descripGrp/descrip in the term base, "
+                    r"or convert it in the page|convert the term base in the page|"
+                    r"the choice of the (term|definition|note) below) .*$")
 
 
 def chromium(download_dir, profile_dir):
@@ -374,15 +379,19 @@ def check(name, console, page):
     # The program names the copies a rewrite keeps after its own file; the page after the base.
     stem = name.rsplit(".", 1)[0] if name.rfind(".") > 0 else name
     own_stem = CONSOLE_NAME.rsplit(".", 1)[0]
-    expected = [TIG.sub("; (TIG)", ADVICE.sub(r"\1(ADVICE)", line.replace(CONSOLE_NAME, name)
-                                              .replace(own_stem + ".old.", stem + ".old.")
-                                              .replace(own_stem + ".new.", stem + ".new.")))
+    expected = [CHOICE.sub("; (CHOICE)", TIG.sub("; (TIG)", ADVICE.sub(
+                    r"\1(ADVICE)", line.replace(CONSOLE_NAME, name)
+                    .replace(own_stem + ".old.", stem + ".old.")
+                    .replace(own_stem + ".new.", stem + ".new."))))
                 for line in lines]
-    shown = [TIG.sub("; (TIG)", ADVICE.sub(r"\1(ADVICE)", text)) for _, text in page["messages"]]
+    shown = [CHOICE.sub("; (CHOICE)", TIG.sub("; (TIG)", ADVICE.sub(r"\1(ADVICE)", text)))
+             for _, text in page["messages"]]
     # The page points at its own choice, the program at the README.
     for _, text in page["messages"]:
         if "README" in text and "<tig>" in text:
             faults.append(f"the page's message points at the README: {text}")
+        if "tbx2glossary.html" in text:
+            faults.append(f"the page's message points at the page: {text}")
     if shown != expected:
         faults.append(f"messages {shown} != the program's {expected}")
     if glossary is not None:
