@@ -4,6 +4,8 @@
 
 #include "text/xml_chars.hpp"
 
+#include <cstring>
+
 namespace {
 
 using Attributes = std::span<const Attribute>;
@@ -30,6 +32,26 @@ void enterField(Binding& b, std::string& field, Place parent, FieldKind kind = F
   b.fieldParent = parent;
   b.place = Place::Field;
   b.fieldKind = kind;
+}
+
+// Whether a and b hold the same bytes, compared in line eight at a time: a call to memcmp costs
+// more than the few bytes of a name.
+bool sameText(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size())
+    return false;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y)
+      return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
 }
 
 // An index of no type in facts.noteTypes.
@@ -64,10 +86,10 @@ void startGroup(Binding& b) {
 void noteTermNoteType(Binding& b, std::string_view type) {
   if (type.empty())
     return;
-  // Nearly always the type of the termNote before: one comparison.
+  // Nearly always the type of the termNote before: one comparison, of a few bytes, in line.
   std::uint32_t index = b.facts.hints.noteType;
   const std::vector<LanguageCount>& met = b.facts.noteTypes.met;
-  if (index >= met.size() || met[index].language != type)
+  if (index >= met.size() || !sameText(met[index].language, type))
     index = listName(b.facts.noteTypes, type, b.facts.hints.noteType);
   if (index < mostLanguages)
     b.marks.noteTypes |= std::uint64_t{1} << index;
@@ -128,6 +150,8 @@ bool startInBody(Binding& b, std::string_view local, Attributes atts) {
   b.marks = {};
   b.noteTypesBefore = b.facts.noteTypes.met.size();
   b.apart = b.choice && b.choice->term != TermChoice::Last;
+  b.preferred = b.choice && b.choice->term == TermChoice::Preferred;
+  b.noteType = b.choice && !b.choice->noteType.empty() ? &b.choice->noteType : nullptr;
   b.setDefinition.clear();
   b.entryDefinition.clear();
   if (const RowChoice* choice = b.choice) {
@@ -256,14 +280,12 @@ bool startInTermGrp(Binding& b, std::string_view local, Attributes atts) {
   if (local != "termNote")
     return startUnderTerm(b, local, atts);
   const std::string_view type = attribute(atts, "type");
-  const std::string* chosen = b.choice ? &b.choice->noteType : nullptr;
   if (inSourceSet(b))
     noteTermNoteType(b, type);
   // Under Preferred, whether the term is preferred is read whatever the note column takes.
-  const bool status =
-      b.apart && b.choice->term == TermChoice::Preferred && type == "administrativeStatus";
+  const bool status = b.preferred && type == "administrativeStatus";
   const FieldKind kind = status ? FieldKind::Status : FieldKind::Plain;
-  if (!chosen || chosen->empty() || type == *chosen)
+  if (!b.noteType || type == *b.noteType)
     enterField(b, group.TermNote, b.place, kind);
   else if (status)
     enterField(b, b.pending, b.place, kind);
@@ -358,7 +380,7 @@ BoundEnd bindEnd(Binding& b) {
   case Place::LangSet:
     if (b.setTerms > 1 && b.setRole != 0)
       b.marks.severalTerms = true;
-    if (b.setMixedNotes && (!b.choice || b.choice->noteType.empty()))
+    if (b.setMixedNotes && !b.noteType)
       b.marks.mixedNotes = true;
     b.place = Place::TermEntry;
     break;

@@ -80,8 +80,11 @@ struct Binding {
   std::uint32_t setNoteType = 0;
   // How many types of termNotes were listed before the open entry (marks lists the entry's).
   std::size_t noteTypesBefore = 0;
-  // The terms of the open entry's language sets are read apart (TermChoice First, Preferred).
+  // Of choice, for the open entry: its terms are read apart (TermChoice First, Preferred), the
+  // preferred one is looked for, and the note column's type (null: any).
   bool apart = false;
+  bool preferred = false;
+  const std::string* noteType = nullptr;
   // The last definitions with text of the open entry's source set outside a descripGrp and of
   // the entry itself, and the text of such a definition (or of a status) being read.
   std::string setDefinition;
