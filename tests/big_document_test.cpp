@@ -140,6 +140,14 @@ TEST(BigDocuments, RowChoices) {
   tigOnly.termsInTig = true;
   RowChoice targetOnly;
   targetOnly.targetLanguage = "fr-FR";
+  RowChoice firstWithDefinitions;
+  firstWithDefinitions.term = TermChoice::First;
+  firstWithDefinitions.definitionElsewhere = true;
+  firstWithDefinitions.termsInTig = true;
+  RowChoice preferredOfSpeech;
+  preferredOfSpeech.term = TermChoice::Preferred;
+  preferredOfSpeech.noteType = "partOfSpeech";
+  preferredOfSpeech.sourceLanguage = "en-US";
   forEachSeed("row choices", 1, [&](std::uint64_t seed, bool longRun) {
     Dice dice(seed * 1019);
     // At least 4 MiB: the program reads smaller documents in one pass.
@@ -151,7 +159,8 @@ TEST(BigDocuments, RowChoices) {
     for (Way& way : differential::smallWays(dice, 64))
       ways.push_back(std::move(way));
     bool same = true;
-    for (const RowChoice* c : {&choice, &tigOnly, &targetOnly}) {
+    for (const RowChoice* c :
+         {&choice, &tigOnly, &targetOnly, &firstWithDefinitions, &preferredOfSpeech}) {
       // The choice holds: each column in its language, no term in <tig> left unread.
       const auto chosen = [c](const differential::Reading& r) -> std::string {
         for (const auto& [column, language] : {std::pair{&r.facts.source, &c->sourceLanguage},
@@ -161,6 +170,13 @@ TEST(BigDocuments, RowChoices) {
             return "a column holds another language than the one chosen";
         if (c->termsInTig && r.facts.termInTig.count != 0)
           return "terms in <tig> were left unread";
+        if (c->definitionElsewhere && r.facts.definitionElsewhere.count != 0)
+          return "definitions from elsewhere were left out";
+        if (!c->noteType.empty() && r.facts.mixedNotes.count != 0)
+          return "the notes mix types though one is chosen";
+        // The document holds what the choices take.
+        if (r.facts.severalTerms.count == 0)
+          return "no language set of several terms";
         if (r.facts.entries < 100)
           return "only " + std::to_string(r.facts.entries) + " entries";
         return {};
@@ -170,7 +186,10 @@ TEST(BigDocuments, RowChoices) {
       for (const std::string& line : lines)
         ADD_FAILURE() << big_documents::describe(plan) << ", choice of " << c->sourceLanguage
                       << " to " << c->targetLanguage << (c->termsInTig ? ", <tig> read" : "")
-                      << ": " << line;
+                      << ", term " << static_cast<int>(c->term)
+                      << (c->definitionElsewhere ? ", definitions from elsewhere" : "")
+                      << (c->noteType.empty() ? "" : ", notes of type " + c->noteType) << ": "
+                      << line;
       same = same && lines.empty();
     }
     return same;

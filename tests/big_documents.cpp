@@ -534,6 +534,11 @@ void Writer::langSet(const HugeShape* shape, Slot slot, bool source, bool odd) {
       hugeToken(*shape, slot);
     gap();
   }
+  if (dice.percent(5)) {
+    // A descrip outside a descripGrp: a definition elsewhere than the row's, when of that type.
+    field("descrip", nullptr, false);
+    gap();
+  }
   if (source || slot == Slot::Descrip || dice.percent(20)) {
     out.append("<").append(prefix).append("descripGrp>");
     field("descrip", shape, slot == Slot::Descrip);
@@ -559,6 +564,22 @@ void Writer::langSet(const HugeShape* shape, Slot slot, bool source, bool odd) {
     skipped(nullptr);
   out.append("</").append(prefix).append(tig ? "tig>" : "ntig>");
   gap();
+  if (dice.percent(15)) {
+    // A second term, with a status that the choice of the preferred term reads.
+    const bool secondTig = dice.percent(30);
+    out.append("<").append(prefix).append(secondTig ? "tig>" : "ntig><");
+    if (!secondTig)
+      out.append(prefix).append("termGrp>");
+    field("term", nullptr, false);
+    out.append("<").append(prefix).append("termNote type=\"administrativeStatus\">");
+    out += dice.pick(
+        {"preferredTerm-admn-sts"sv, "deprecatedTerm-admn-sts"sv, "\n  preferredTerm-admn-sts "sv});
+    out.append("</").append(prefix).append("termNote>");
+    if (!secondTig)
+      out.append("</").append(prefix).append("termGrp>");
+    out.append("</").append(prefix).append(secondTig ? "tig>" : "ntig>");
+    gap();
+  }
   out.append("</").append(prefix).append("langSet>");
 }
 
@@ -632,10 +653,14 @@ void Writer::entry(const HugeShape* shape, bool top) {
       gap();
     }
     if (dice.percent(10)) {
-      // A definition for the whole entry: not read, since it stands in no language set.
-      out.append("<descripGrp><descrip type=\"subjectField\">");
+      // A descrip for the whole entry, in a descripGrp or not: not read into the row, since it
+      // stands in no language set, but a definition there is told of, or taken by a choice.
+      const bool group = dice.percent(50);
+      out.append(group ? "<descripGrp><descrip type=\"" : "<descrip type=\"");
+      out.append(dice.pick({"subjectField"sv, "definition"sv}));
+      out.append("\">");
       text();
-      out.append("</descrip></descripGrp>");
+      out.append(group ? "</descrip></descripGrp>" : "</descrip>");
       gap();
     }
     std::uint64_t sets = 2;

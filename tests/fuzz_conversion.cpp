@@ -9,9 +9,10 @@
 //    entry must end with a termEntry end tag (or empty-element tag), reading it must fail
 //    only at its very end, where the document is cut short, and closing the elements the
 //    failures name must make it read without failure, with exactly those k entries;
-//  - reading it in pieces on 2 or 4 threads gives another tree or outcome than one pass (the
-//    pieces made small, so that small inputs split too), or looks again at input it gave back
-//    as parsed (overwritten as soon as it is);
+//  - reading it in pieces on 2 or 4 threads gives another tree, outcome or facts than one pass
+//    (the pieces made small, so that small inputs split too), under a choice of what the rows
+//    take that the input's size picks, or looks again at input it gave back as parsed
+//    (overwritten as soon as it is);
 //  - on success, the shortest prefix that reads without failure does not end with the root's
 //    end tag, or bytes appended after that tag change the rows or the outcome;
 //  - the fast reader, alone, finishes where expat's reading fails, or finishes with
@@ -233,13 +234,52 @@ void checkRootEnd(std::string_view input, const Conversion& whole) {
   }
 }
 
+std::string dumpFacts(const EntryFacts& facts) {
+  std::string out = std::to_string(facts.entries);
+  for (const EntryTally& tally :
+       {facts.termless, facts.termInTig, facts.fewLangSets, facts.splitRow, facts.sameLanguage,
+        facts.manyLangSets, facts.source.withLanguage, facts.source.firstOther,
+        facts.target.withLanguage, facts.target.firstOther, facts.severalTerms,
+        facts.definitionElsewhere, facts.mixedNotes})
+    (out += ' ') += std::to_string(tally.count) + '@' + std::to_string(tally.firstLine);
+  for (const Languages* languages :
+       {&facts.languages, &facts.source.languages, &facts.target.languages, &facts.noteTypes}) {
+    out += " [";
+    for (const LanguageCount& l : languages->met)
+      (out += l.language) += ':' + std::to_string(l.count) + ' ';
+    out += languages->more ? "and more]" : "]";
+  }
+  return out;
+}
+
+// A choice of what the rows take, picked by n: each of the reading's choices, on or off in
+// turn.
+RowChoice choiceFor(size_t n) {
+  RowChoice choice;
+  choice.term = n % 3 == 1   ? TermChoice::First
+                : n % 3 == 2 ? TermChoice::Preferred
+                             : TermChoice::Last;
+  choice.definitionElsewhere = n / 3 % 2 == 1;
+  choice.termsInTig = n / 6 % 2 == 1;
+  if (n / 12 % 2 == 1)
+    choice.noteType = "partOfSpeech";
+  if (n / 24 % 3 == 1)
+    choice.sourceLanguage = "de";
+  return choice;
+}
+
 // Pieces down to an entry each, a few entries each and larger, on this thread alone and on 2
 // and 4 threads, in chunks of 1 to 4096 bytes, each part of the input overwritten as soon as
 // the reading gives it back, and each buffer of the reading as it is dropped: the same tree
 // and outcome, message included, as one pass over the whole input.
 void checkPieces(std::string_view input) {
   Martif one;
-  const std::string expected = dump(readOnePass(input, one)) + dump(one);
+  ReadSettings onePass;
+  onePass.choice = choiceFor(input.size());
+  EntryFacts oneFacts;
+  onePass.facts = &oneFacts;
+  const std::string expected =
+      dump(readOnePass(input, one, onePass)) + dump(one) + dumpFacts(oneFacts);
   const size_t chunkSizes[] = {1, 7, 64, 4096};
   size_t turn = 0;
   for (const unsigned threads : {1u, 2u, 4u})
@@ -250,6 +290,9 @@ void checkPieces(std::string_view input) {
       const std::string_view bytes(copy.get(), input.size());
       Martif martif;
       ReadSettings settings;
+      settings.choice = onePass.choice;
+      EntryFacts facts;
+      settings.facts = &facts;
       settings.threads = threads;
       settings.pieceSize = pieceSize;
       // Chunks of every size in turn, the pieces' buffers overwritten as they are dropped.
@@ -266,26 +309,9 @@ void checkPieces(std::string_view input) {
         }
       };
       const ReadOutcome outcome = readMartif(bytes, martif, settings);
-      require(dump(outcome) + dump(martif) == expected,
-              "reading in pieces gives another tree or outcome than one pass", input);
+      require(dump(outcome) + dump(martif) + dumpFacts(facts) == expected,
+              "reading in pieces gives another tree, outcome or facts than one pass", input);
     }
-}
-
-std::string dumpFacts(const EntryFacts& facts) {
-  std::string out = std::to_string(facts.entries);
-  for (const EntryTally& tally :
-       {facts.termless, facts.termInTig, facts.fewLangSets, facts.splitRow, facts.sameLanguage,
-        facts.manyLangSets, facts.source.withLanguage, facts.source.firstOther,
-        facts.target.withLanguage, facts.target.firstOther})
-    (out += ' ') += std::to_string(tally.count) + '@' + std::to_string(tally.firstLine);
-  for (const Languages* languages :
-       {&facts.languages, &facts.source.languages, &facts.target.languages}) {
-    out += " [";
-    for (const LanguageCount& l : languages->met)
-      (out += l.language) += ':' + std::to_string(l.count) + ' ';
-    out += languages->more ? "and more]" : "]";
-  }
-  return out;
 }
 
 // The tree, outcome and facts of reading input as settings say.
@@ -324,6 +350,13 @@ void checkReaders(std::string_view input) {
   expatOnly.reader = Reader::ExpatOnly;
   const std::string expat = readingOf(input, expatOnly);
   require(readingOf(input, {}) == expat, "the program's reading differs from expat's", input);
+  // Under a choice of what the rows take too.
+  ReadSettings chosen;
+  chosen.choice = choiceFor(input.size() / 2 + 1);
+  ReadSettings expatChosen = chosen;
+  expatChosen.reader = Reader::ExpatOnly;
+  require(readingOf(input, chosen) == readingOf(input, expatChosen),
+          "under a choice, the program's reading differs from expat's", input);
   // Alone, the fast reader fails a stretch it is not sure of with "not sure" (at the
   // stretch's start, once a piece's place is added).
   const auto unsure = [](const std::string& reading) {

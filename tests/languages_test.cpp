@@ -81,8 +81,12 @@ const std::vector<std::string> fifteen = {"en", "da", "de", "fr", "it", "es", "p
 
 TEST(LanguageWarnings, TellWhereTheRowsAreNotOneLanguagePair) {
   std::string manyInColumn;
-  for (int i = 0; i < 70; ++i)
-    manyInColumn += entryIn({"l" + std::string(i < 10 ? "0" : "") + std::to_string(i), "da"});
+  // Names built with +=: "l" + a temporary string sets off a false -Wrestrict of g++ 12.
+  for (int i = 0; i < 70; ++i) {
+    std::string language = i < 10 ? "l0" : "l";
+    language += std::to_string(i);
+    manyInColumn += entryIn({language, "da"});
+  }
   RowChoice toGerman;
   toGerman.targetLanguage = "de";
   RowChoice englishTwice;
@@ -191,8 +195,12 @@ TEST(LanguageWarnings, LanguagesOfTheBase) {
   // Past mostLanguages, and languages listed before met again after that: the pieces' lists
   // join into one pass's.
   std::string many;
-  for (int i = 0; i < 80; ++i)
-    many += entryIn({"s" + std::to_string(i % 3), "t" + std::to_string(i), "en"});
+  for (int i = 0; i < 80; ++i) {
+    std::string source = "s", target = "t";
+    source += std::to_string(i % 3);
+    target += std::to_string(i);
+    many += entryIn({source, target, "en"});
+  }
   many += entryIn({"s1", "en", "t5"}) + entryIn({"x", "y"});
   const Reading past = readWith(baseOf(many));
   EXPECT_TRUE(past.facts.languages.more);

@@ -181,6 +181,21 @@ TEST(Messages, EachStandsInTheManPage) {
     if (warning.find("more than 64") != std::string::npos)
       messages.push_back(listsNamed(warning));
 
+  // The warnings of what the rows leave out, the types of the notes named as the page names
+  // them.
+  EntryFacts leftOut;
+  leftOut.entries = 4444;
+  leftOut.severalTerms = leftOut.definitionElsewhere = leftOut.mixedNotes = {4242, 4141};
+  leftOut.noteTypes.met = {{"a", 1}, {"b", 1}, {"c", 1}};
+  const std::vector<std::string> leftOutWarnings = glossaryWarnings(leftOut, names);
+  EXPECT_EQ(leftOutWarnings.size(), 3u);
+  for (std::string warning : leftOutWarnings) {
+    const std::string types = "3 types (a, b and c)";
+    if (const size_t at = warning.find(types); at != std::string::npos)
+      warning.replace(at, types.size(), "\\fIk\\fP types (\\fItypes\\fP)");
+    messages.push_back(warning);
+  }
+
   const std::string page = manPage();
   ASSERT_FALSE(page.empty()) << MAN_PAGE;
   for (const std::string& message : messages) {

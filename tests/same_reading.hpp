@@ -45,10 +45,11 @@ inline std::string dump(const EntryFacts& facts) {
   for (const EntryTally& tally :
        {facts.termless, facts.termInTig, facts.fewLangSets, facts.splitRow, facts.sameLanguage,
         facts.manyLangSets, facts.source.withLanguage, facts.source.firstOther,
-        facts.target.withLanguage, facts.target.firstOther})
+        facts.target.withLanguage, facts.target.firstOther, facts.severalTerms,
+        facts.definitionElsewhere, facts.mixedNotes})
     (out += ' ') += std::to_string(tally.count) + '@' + std::to_string(tally.firstLine);
   for (const Languages* languages :
-       {&facts.languages, &facts.source.languages, &facts.target.languages})
+       {&facts.languages, &facts.source.languages, &facts.target.languages, &facts.noteTypes})
     out += dump(*languages);
   if (facts.lineBreaks != 0)
     out += " lineBreaks=" + std::to_string(facts.lineBreaks);

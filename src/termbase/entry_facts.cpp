@@ -111,7 +111,48 @@ void addLanguages(Languages& languages, const Languages& later) {
     forgetCounts(languages);
 }
 
-bool noteEntry(EntryFacts& facts, const TermEntry& entry, TigSets tigSets) {
+std::uint32_t listName(Languages& names, std::string_view name, std::uint32_t& hint) {
+  std::vector<LanguageCount>& met = names.met;
+  std::size_t at = hint;
+  if (at >= met.size() || met[at].language != name) {
+    at = 0;
+    while (at < met.size() && met[at].language != name)
+      ++at;
+    if (at == met.size()) {
+      if (met.size() == mostLanguages)
+        return mostLanguages;
+      met.push_back({std::string(name), 0});
+    }
+  }
+  hint = static_cast<std::uint32_t>(at);
+  return hint;
+}
+
+void countNames(Languages& names, std::uint64_t met, bool more) {
+  if (more && !names.more) {
+    names.more = true;
+    forgetCounts(names);
+  }
+  if (names.more)
+    return;
+  for (std::size_t i = 0; met != 0; ++i, met >>= 1)
+    names.met[i].count += met & 1;
+}
+
+bool noteEntry(EntryFacts& facts, TermEntry& entry, const EntryMarks& marks) {
+  const unsigned char tigSets = marks.tigSets;
+  bool definitionElsewhere = false;
+  if (entry.SourceSet < entry.LangSets.size() && marks.definition && !marks.definition->empty()) {
+    std::string& definition = entry.LangSets[entry.SourceSet].DGrp.Description;
+    if (definition.empty()) {
+      if (marks.takeDefinition)
+        definition = *marks.definition;
+      else
+        definitionElsewhere = true;
+    }
+  }
+  if (marks.noteTypes != 0 || marks.moreNoteTypes)
+    countNames(facts.noteTypes, marks.noteTypes, marks.moreNoteTypes);
   ++facts.entries;
   const size_t sets = entry.LangSets.size();
   const LangSet* sourceSet = setAt(entry, entry.SourceSet);
@@ -152,6 +193,12 @@ bool noteEntry(EntryFacts& facts, const TermEntry& entry, TigSets tigSets) {
     first |= noteColumn(facts.target, targetSet->Lang, hints.target);
   if (sourceLanguage && targetLanguage && sourceSet->Lang == targetSet->Lang)
     first |= count(facts.sameLanguage);
+  if (marks.severalTerms)
+    first |= count(facts.severalTerms);
+  if (definitionElsewhere)
+    first |= count(facts.definitionElsewhere);
+  if (marks.mixedNotes)
+    first |= count(facts.mixedNotes);
   return first;
 }
 
@@ -159,7 +206,8 @@ void setFirstLines(EntryFacts& facts, std::uint64_t line) {
   for (EntryTally* tally :
        {&facts.termless, &facts.termInTig, &facts.fewLangSets, &facts.splitRow, &facts.sameLanguage,
         &facts.manyLangSets, &facts.source.withLanguage, &facts.source.firstOther,
-        &facts.target.withLanguage, &facts.target.firstOther})
+        &facts.target.withLanguage, &facts.target.firstOther, &facts.severalTerms,
+        &facts.definitionElsewhere, &facts.mixedNotes})
     if (tally->count != 0 && tally->firstLine == 0)
       tally->firstLine = line;
 }
@@ -176,4 +224,8 @@ void addFacts(EntryFacts& facts, const EntryFacts& later, std::uint64_t firstLin
   addLanguages(facts.languages, later.languages);
   addColumn(facts.source, later.source, firstLine);
   addColumn(facts.target, later.target, firstLine);
+  add(facts.severalTerms, later.severalTerms, firstLine);
+  add(facts.definitionElsewhere, later.definitionElsewhere, firstLine);
+  add(facts.mixedNotes, later.mixedNotes, firstLine);
+  addLanguages(facts.noteTypes, later.noteTypes);
 }

@@ -57,6 +57,7 @@ struct LanguageHints {
   std::array<std::uint32_t, 16> sets{};
   std::uint32_t source = 0;
   std::uint32_t target = 0;
+  std::uint32_t noteType = 0;
 };
 
 struct EntryFacts {
@@ -85,16 +86,47 @@ struct EntryFacts {
   // The languages of the rows' source and target columns.
   ColumnLanguages source;
   ColumnLanguages target;
+  // The row's source or target language set holds more than one term, of which the row holds
+  // one (RowChoice::term says which).
+  EntryTally severalTerms;
+  // The row has no definition, while the entry holds a descrip of type definition elsewhere:
+  // in the source language set outside a descripGrp, or at the term entry.
+  EntryTally definitionElsewhere;
+  // The row's source language set holds termNotes of more than one type, while the note column
+  // takes one of any type.
+  EntryTally mixedNotes;
+  // The types of the termNotes of the rows' source language sets where the note column reads
+  // them, in order of first appearance, each counted a termNote: what a front end may offer to
+  // choose from (RowChoice::noteType). A termNote without a type is not counted.
+  Languages noteTypes;
   LanguageHints hints;
 };
 
-// Which of an entry's source and target language sets hold a <tig>: bit 0 the source, bit 1
-// the target.
-using TigSets = unsigned char;
+// What the binding saw of an entry while it read it, beyond its records.
+struct EntryMarks {
+  // Which of the entry's source and target language sets hold a <tig> that is not read: bit 0
+  // the source, bit 1 the target.
+  unsigned char tigSets = 0;
+  // The source or the target language set holds more than one term.
+  bool severalTerms = false;
+  // The source language set holds termNotes of more than one type, read into the note column.
+  bool mixedNotes = false;
+  // Whether the row takes the definition found elsewhere where its own is empty
+  // (RowChoice::definitionElsewhere).
+  bool takeDefinition = false;
+  // Whether a type of the termNotes of the source set is not listed in the facts (the list is
+  // full), and those listed (bit i: EntryFacts::noteTypes.met[i]).
+  bool moreNoteTypes = false;
+  std::uint64_t noteTypes = 0;
+  // A descrip of type definition found elsewhere in the entry: outside a descripGrp in the
+  // source language set, else at the term entry; null or empty for none.
+  const std::string* definition = nullptr;
+};
 
-// Counts entry, completed, into facts. True when it is the first of a kind: its line is then
-// wanted, and given by setFirstLines.
-bool noteEntry(EntryFacts& facts, const TermEntry& entry, TigSets tigSets);
+// Counts entry, completed, into facts, with what the binding marked of it; gives the row the
+// definition marks found elsewhere where it has none and marks say to take it. True when it is
+// the first of a kind: its line is then wanted, and given by setFirstLines.
+bool noteEntry(EntryFacts& facts, TermEntry& entry, const EntryMarks& marks);
 
 // Sets line as the line of the first entries of facts whose line is not set yet.
 void setFirstLines(EntryFacts& facts, std::uint64_t line);
@@ -109,3 +141,12 @@ std::size_t noteLanguage(Languages& languages, std::string_view language, std::u
 
 // Adds to languages those met later in the document.
 void addLanguages(Languages& languages, const Languages& later);
+
+// The index of name in names.met, listed there with a count of 0 when it was not (countNames
+// counts it later); mostLanguages when it is not listed and the list is full. hint: where to
+// look first, set to where it was.
+std::uint32_t listName(Languages& names, std::string_view name, std::uint32_t& hint);
+
+// Counts one more for each name of names.met whose index is a bit of met (bit i: index i), and
+// sets names.more when more is (a name was not listed).
+void countNames(Languages& names, std::uint64_t met, bool more);

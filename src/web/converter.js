@@ -85,7 +85,7 @@ function warmUp(module) {
     at = 0;
     const name = core._malloc(1);
     core.HEAPU8[name] = 0;
-    core._webConvert(4 << 20, name, 0, name, name);
+    core._webConvert(4 << 20, name, 0, name, name, 0, 0, name);
     core._free(name);
     return new Promise((resolve) => setTimeout(resolve, 0)).then(() => rounds(left - 1));
   };
@@ -113,7 +113,9 @@ self.onmessage = (event) => {
 };
 
 // Converts data.file with the core's compiled module, with data.choice (termsInTig,
-// sourceLanguage, targetLanguage); data.port brings the slices from the reading worker, when
+// sourceLanguage, targetLanguage, termChoice: 'last', 'first' or 'preferred',
+// definitionElsewhere, noteType: a termNote type or '' for any; all off by default, which gives
+// the program's rows); data.port brings the slices from the reading worker, when
 // the page started one. With data.timing, where the time went goes to the page with the end,
 // for the benchmark. The file came at came (performance.now()).
 function convertFile(data, module, came) {
@@ -212,11 +214,19 @@ function convertFile(data, module, came) {
     rowEnds(ends) {
       postMessage({ kind: 'ends', ends }, [ends.buffer]);
     },
-    facts(termsInTig, languages, source, target) {
-      const names = utf8.decode(languages).split('\0');
+    facts(termsInTig, languages, source, target, leftOut, noteTypes) {
+      const list = (bytes) => {
+        const names = utf8.decode(bytes).split('\0');
+        return names.slice(0, names.length - 1);
+      };
+      // What the rows leave out, where a warning tells of it: the choices that take it.
       postMessage({ kind: 'facts', termsInTig: termsInTig !== 0,
-                    languages: names.slice(0, names.length - 1),
-                    columns: [utf8.decode(source), utf8.decode(target)] });
+                    languages: list(languages),
+                    columns: [utf8.decode(source), utf8.decode(target)],
+                    severalTerms: (leftOut & 1) !== 0,
+                    definitionElsewhere: (leftOut & 2) !== 0,
+                    mixedNotes: (leftOut & 4) !== 0,
+                    noteTypes: list(noteTypes) });
     },
     message(kind, text) {
       postMessage({ kind: 'message', messageKind: utf8.decode(kind), text: utf8.decode(text) });
@@ -248,10 +258,14 @@ function convertFile(data, module, came) {
       const name = utf8z(file.name);
       const source = utf8z((choice && choice.sourceLanguage) || '');
       const target = utf8z((choice && choice.targetLanguage) || '');
+      const term = { first: 1, preferred: 2 }[choice && choice.termChoice] || 0;
+      const noteType = utf8z((choice && choice.noteType) || '');
       const started = performance.now();
       const convert = port ? WebAssembly.promising(core.asm.webConvert) : core._webConvert;
       return Promise.resolve(convert(file.size, name, choice && choice.termsInTig ? 1 : 0,
-                                     source, target)).then(() => {
+                                     source, target, term,
+                                     choice && choice.definitionElsewhere ? 1 : 0,
+                                     noteType)).then(() => {
         const ended = { kind: 'done', ...page.ended };
         if (timing) {
           // ready: from the file's coming to the core's start, the warm-up it waited for.

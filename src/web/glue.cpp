@@ -35,9 +35,13 @@ void webRowEnds(const double* ends, size_t count);
 // What the facts of the reading show that the page's choices and headings depend on: whether
 // entries lack a term that a <tig> holds; the languages of the language sets, each ended by a
 // NUL, in order of first appearance; the language of the source and of the target column
-// where all its rows have the same (else empty).
+// where all its rows have the same (else empty); what the rows leave out, bit by bit (1: a
+// language set of several terms, 2: a definition elsewhere in the entry, 4: termNotes of
+// several types); the types of the source sets' termNotes, each ended by a NUL, in order of
+// first appearance.
 void webFacts(int termsInTig, const char* languages, size_t size, const char* sourceColumn,
-              size_t sourceSize, const char* targetColumn, size_t targetSize);
+              size_t sourceSize, const char* targetColumn, size_t targetSize, int leftOut,
+              const char* noteTypes, size_t noteTypesSize);
 // A message: its kind's name ("warning", "failure") and one line, in the console program's
 // words.
 void webMessage(const char* kind, size_t kindSize, const char* text, size_t size);
@@ -165,15 +169,31 @@ std::string pageGlossaryName(std::string_view input, bool partial, const RowChoi
 
 // The facts the page's choices depend on.
 void giveFacts(const EntryFacts& facts) {
-  std::string languages;
-  for (const LanguageCount& language : facts.languages.met) {
-    languages += language.language;
-    languages += '\0';
-  }
+  // Names, each ended by a NUL.
+  const auto joined = [](const Languages& names) {
+    std::string all;
+    for (const LanguageCount& name : names.met) {
+      all += name.language;
+      all += '\0';
+    }
+    return all;
+  };
+  const std::string languages = joined(facts.languages);
+  const std::string noteTypes = joined(facts.noteTypes);
+  // A column's language, where all its rows have the one of its first.
+  const auto columnLanguage = [](const ColumnLanguages& column) -> std::string_view {
+    if (column.languages.met.empty() || column.firstOther.count != 0)
+      return {};
+    return column.languages.met.front().language;
+  };
   const std::string_view source = columnLanguage(facts.source);
   const std::string_view target = columnLanguage(facts.target);
+  const int leftOut = (facts.severalTerms.count != 0 ? 1 : 0) |
+                      (facts.definitionElsewhere.count != 0 ? 2 : 0) |
+                      (facts.mixedNotes.count != 0 ? 4 : 0);
   webFacts(facts.termInTig.count != 0 ? 1 : 0, languages.data(), languages.size(), source.data(),
-           source.size(), target.data(), target.size());
+           source.size(), target.data(), target.size(), leftOut, noteTypes.data(),
+           noteTypes.size());
 }
 
 // The rest of the rows to the page: the last block of out.txt and where its rows end.
@@ -228,17 +248,27 @@ void done(const RunReport& report, std::uint64_t rows) {
 } // namespace
 
 // Converts the file of size bytes named name (UTF-8, NUL-ended) that the page pulls, with the
-// page's choices (empty languages: by position); ends with webDone.
+// page's choices (empty languages: by position; term: 0 the last, 1 the first, 2 the
+// preferred; an empty noteType: any); ends with webDone.
 extern "C" void webConvert(double size, const char* name, int termsInTig,
-                           const char* sourceLanguage, const char* targetLanguage) {
+                           const char* sourceLanguage, const char* targetLanguage, int term,
+                           int definitionElsewhere, const char* noteType) {
   FileNames names;
   names.input = name;
   names.tigAdvice = pageTigAdvice;
   names.advisesRewrites = false;
+  names.termAdvice = pageTermAdvice;
+  names.definitionAdvice = pageDefinitionAdvice;
+  names.noteAdvice = pageNoteAdvice;
   RowChoice choice;
   choice.termsInTig = termsInTig != 0;
   choice.sourceLanguage = sourceLanguage;
   choice.targetLanguage = targetLanguage;
+  choice.term = term == 1   ? TermChoice::First
+                : term == 2 ? TermChoice::Preferred
+                            : TermChoice::Last;
+  choice.definitionElsewhere = definitionElsewhere != 0;
+  choice.noteType = noteType;
   try {
     // The rows go with the worker's memory.
     Kept* const kept = new Kept;

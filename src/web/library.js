@@ -20,13 +20,16 @@ mergeInto(LibraryManager.library, {
     ends >>>= 0;
     Module['page'].rowEnds(new Float64Array(HEAPU8.buffer, ends, count >>> 0).slice());
   },
-  webFacts: function (termsInTig, languages, size, source, sourceSize, target, targetSize) {
+  webFacts: function (termsInTig, languages, size, source, sourceSize, target, targetSize,
+                     leftOut, noteTypes, noteTypesSize) {
     languages >>>= 0;
     source >>>= 0;
     target >>>= 0;
+    noteTypes >>>= 0;
     Module['page'].facts(termsInTig, HEAPU8.slice(languages, languages + (size >>> 0)),
                          HEAPU8.slice(source, source + (sourceSize >>> 0)),
-                         HEAPU8.slice(target, target + (targetSize >>> 0)));
+                         HEAPU8.slice(target, target + (targetSize >>> 0)), leftOut,
+                         HEAPU8.slice(noteTypes, noteTypes + (noteTypesSize >>> 0)));
   },
   webMessage: function (kind, kindSize, text, size) {
     kind >>>= 0;

@@ -43,6 +43,11 @@ TIG = re.compile(r"; (\"Terms in <tig>\" in the README shows a one-line rewrite 
 # And those for an empty file: the program's name the copy its rewrites keep, the page's do not.
 EMPTY = re.compile(r"(expected a term base with root element <martif>; a copy or a download "
                    r"that did not finish).*$")
+# And for what a row leaves out: the program's point at the page, the page's at its choices.
+CHOICE = re.compile(r"; (check those rows against the term base, or convert it in the page|"
+                    r"move those definitions into langSet/descripGrp/descrip in the term base, "
+                    r"or convert it in the page|convert the term base in the page|"
+                    r"the choice of the (term|definition|note) below) .*$")
 
 
 def chromium(download_dir, profile_dir):
@@ -768,16 +773,20 @@ def check(name, console, page):
     saved = stem + (" glossary.txt" if status == 0 else " glossary (partial).txt")
 
     def normal(text):
-        return EMPTY.sub(r"\1(EMPTY)", TIG.sub("; (TIG)", ADVICE.sub(r"\1(ADVICE)", text)))
+        return CHOICE.sub("; (CHOICE)", EMPTY.sub(r"\1(EMPTY)", TIG.sub("; (TIG)", ADVICE.sub(
+            r"\1(ADVICE)", text))))
     expected = [normal(line.replace(CONSOLE_NAME, name).replace("out.txt", saved)
                        .replace(own_stem + ".old.", stem + ".old.")
                        .replace(own_stem + ".new.", stem + ".new."))
                 for line in lines]
     shown = [normal(text) for _, text in page["messages"]]
-    # The page points at its own choice, not at the README, nor at files it never wrote.
+    # The page points at its own choices, not at the README, nor at files it never wrote, nor
+    # at itself.
     for _, text in page["messages"]:
         if "README" in text or "out.txt" in text or ".old." in text:
             faults.append(f"the page's message speaks of the program's files: {text}")
+        if "tbx2glossary.html" in text:
+            faults.append(f"the page's message points at the page: {text}")
     if shown != expected:
         faults.append(f"messages {shown} != the program's {expected}")
     if glossary is not None and page["saved_as"] != saved:

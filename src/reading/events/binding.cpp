@@ -1,6 +1,10 @@
 #include "reading/events/binding.hpp"
 
+#include "reading/events/binding_apart.hpp"
+
 #include "text/xml_chars.hpp"
+
+#include <cstring>
 
 namespace {
 
@@ -14,12 +18,87 @@ void setAttribute(std::string& field, Attributes atts, std::string_view name) {
     }
 }
 
-void enterField(Binding& b, std::string& field, Place parent) {
+std::string_view attribute(Attributes atts, std::string_view name) {
+  for (const Attribute& a : atts)
+    if (a.name == name)
+      return a.value;
+  return {};
+}
+
+void enterField(Binding& b, std::string& field, Place parent, FieldKind kind = FieldKind::Plain) {
   // A repeated string element keeps only the text of its last occurrence.
   field.clear();
   b.field = &field;
   b.fieldParent = parent;
   b.place = Place::Field;
+  b.fieldKind = kind;
+}
+
+// Whether a and b hold the same bytes, compared in line eight at a time: a call to memcmp costs
+// more than the few bytes of a name.
+bool sameText(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size())
+    return false;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y)
+      return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
+}
+
+// An index of no type in facts.noteTypes.
+constexpr std::uint32_t noNoteType = UINT32_MAX;
+
+// A descrip of type definition outside the row's descripGrp: read apart where it may give the
+// row its definition (place: kind's), passed over elsewhere.
+bool startDefinition(Binding& b, Attributes atts, FieldKind kind) {
+  if (attribute(atts, "type") != "definition")
+    return false;
+  enterField(b, b.pending, b.place, kind);
+  return true;
+}
+
+// A descripGrp outside the row's, whose descrip of type definition is read as its parent's.
+void enterDefinitionGrp(Binding& b) {
+  b.groupParent = b.place;
+  b.place = Place::DefinitionGrp;
+}
+
+// A termGrp (or a <tig> read as one) begins.
+void startGroup(Binding& b) {
+  if (!b.apart)
+    return;
+  b.group.Term.clear();
+  b.group.TermNote.clear();
+  b.groupPreferred = false;
+}
+
+// The type of a termNote read in the note column's place of the source language set, for the
+// facts: the types of the entry, and whether the set mixes them.
+void noteTermNoteType(Binding& b, std::string_view type) {
+  if (type.empty())
+    return;
+  // Nearly always the type of the termNote before: one comparison, of a few bytes, in line.
+  std::uint32_t index = b.facts.hints.noteType;
+  const std::vector<LanguageCount>& met = b.facts.noteTypes.met;
+  if (index >= met.size() || !sameText(met[index].language, type))
+    index = listName(b.facts.noteTypes, type, b.facts.hints.noteType);
+  if (index < mostLanguages)
+    b.marks.noteTypes |= std::uint64_t{1} << index;
+  else
+    b.marks.moreNoteTypes = true;
+  if (b.setNoteType == noNoteType)
+    b.setNoteType = index;
+  else if (b.setNoteType != index)
+    b.setMixedNotes = true;
 }
 
 // Each start* function binds a child element of the place it is named for and returns true,
@@ -68,7 +147,13 @@ bool startInBody(Binding& b, std::string_view local, Attributes atts) {
   entry.XMLName.Local = "termEntry";
   setAttribute(entry.Id, atts, "id");
   b.place = Place::TermEntry;
-  b.entryTigSets = 0;
+  b.marks = {};
+  b.noteTypesBefore = b.facts.noteTypes.met.size();
+  b.apart = b.choice && b.choice->term != TermChoice::Last;
+  b.preferred = b.choice && b.choice->term == TermChoice::Preferred;
+  b.noteType = b.choice && !b.choice->noteType.empty() ? &b.choice->noteType : nullptr;
+  b.setDefinition.clear();
+  b.entryDefinition.clear();
   if (const RowChoice* choice = b.choice) {
     // A chosen language's set is not known until one of its language is met.
     if (!choice->sourceLanguage.empty())
@@ -84,8 +169,14 @@ TermEntry& currentEntry(Binding& b) { return b.martif->MartifText.MartifBody.Ter
 LangSet& currentLangSet(Binding& b) { return currentEntry(b).LangSets.back(); }
 
 bool startInEntry(Binding& b, std::string_view local, Attributes atts) {
-  if (local != "langSet")
-    return false;
+  if (local != "langSet") {
+    if (local == "descrip")
+      return startDefinition(b, atts, FieldKind::EntryDefinition);
+    if (local != "descripGrp")
+      return false;
+    enterDefinitionGrp(b);
+    return true;
+  }
   std::vector<LangSet>& sets = currentEntry(b).LangSets;
   // Nearly every entry has a source and a target: allocate both at once.
   if (sets.empty())
@@ -103,10 +194,22 @@ bool startInEntry(Binding& b, std::string_view local, Attributes atts) {
     if (entry.TargetSet == noLangSet && set.Lang == choice->targetLanguage)
       entry.TargetSet = index;
   }
+  const TermEntry& entry = currentEntry(b);
+  const size_t index = sets.size() - 1;
+  b.setRole =
+      static_cast<unsigned char>((index == entry.SourceSet) | (index == entry.TargetSet) << 1);
+  b.setTerms = 0;
+  b.setNoteType = noNoteType;
+  b.setMixedNotes = false;
+  b.keptTerm = false;
+  b.keptPreferred = false;
   return true;
 }
 
-bool startInLangSet(Binding& b, std::string_view local) {
+// Whether the language set open is the row's source set.
+bool inSourceSet(const Binding& b) { return b.setRole & 1; }
+
+bool startInLangSet(Binding& b, std::string_view local, Attributes atts) {
   LangSet& set = currentLangSet(b);
   if (local == "descripGrp") {
     set.DGrp.XMLName.Local = "descripGrp";
@@ -118,22 +221,21 @@ bool startInLangSet(Binding& b, std::string_view local) {
     b.place = Place::Ntig;
     return true;
   }
-  if (local != "tig")
-    return false;
-  if (b.choice && b.choice->termsInTig) {
+  if (local == "tig" && b.choice && b.choice->termsInTig) {
     // Read as <ntig><termGrp>...</termGrp></ntig>: its children are those of a <termGrp>.
     set.Ntg.XMLName.Local = "ntig";
     set.Ntg.TermGroup.XMLName.Local = "termGrp";
     b.place = Place::Tig;
+    startGroup(b);
     return true;
   }
+  if (local != "tig") {
+    if (local == "descrip" && inSourceSet(b))
+      return startDefinition(b, atts, FieldKind::SetDefinition);
+    return false;
+  }
   // Terms in <tig> are not read, but the warnings after the rows tell of them.
-  const TermEntry& entry = currentEntry(b);
-  const size_t index = entry.LangSets.size() - 1;
-  if (index == entry.SourceSet)
-    b.entryTigSets |= 1;
-  if (index == entry.TargetSet)
-    b.entryTigSets |= 2;
+  b.marks.tigSets |= b.setRole;
   return false;
 }
 
@@ -144,23 +246,60 @@ bool startInDescripGrp(Binding& b, std::string_view local) {
   return true;
 }
 
-bool startInNtig(Binding& b, std::string_view local) {
-  if (local != "termGrp")
+// A descrip or a descripGrp under an ntig, a termGrp or a <tig>: the source set's definitions.
+bool startUnderTerm(Binding& b, std::string_view local, Attributes atts) {
+  if (!inSourceSet(b))
     return false;
-  currentLangSet(b).Ntg.TermGroup.XMLName.Local = "termGrp";
-  b.place = Place::TermGrp;
+  if (local == "descrip")
+    return startDefinition(b, atts, FieldKind::SetDefinition);
+  if (local != "descripGrp")
+    return false;
+  enterDefinitionGrp(b);
   return true;
 }
 
-bool startInTermGrp(Binding& b, std::string_view local) {
-  TermGrp& group = currentLangSet(b).Ntg.TermGroup;
-  if (local == "term")
+bool startInNtig(Binding& b, std::string_view local, Attributes atts) {
+  if (local != "termGrp")
+    return startUnderTerm(b, local, atts);
+  currentLangSet(b).Ntg.TermGroup.XMLName.Local = "termGrp";
+  b.place = Place::TermGrp;
+  startGroup(b);
+  return true;
+}
+
+bool startInTermGrp(Binding& b, std::string_view local, Attributes atts) {
+  TermGrp& group = b.apart ? b.group : currentLangSet(b).Ntg.TermGroup;
+  if (local == "term") {
+    ++b.setTerms;
+    // Read apart, a termGrp of several terms gives its first.
+    if (b.apart && !group.Term.empty())
+      return false;
     enterField(b, group.Term, b.place);
-  else if (local == "termNote")
-    enterField(b, group.TermNote, b.place);
+    return true;
+  }
+  if (local != "termNote")
+    return startUnderTerm(b, local, atts);
+  const std::string_view type = attribute(atts, "type");
+  if (inSourceSet(b))
+    noteTermNoteType(b, type);
+  // Under Preferred, whether the term is preferred is read whatever the note column takes.
+  const bool status = b.preferred && type == "administrativeStatus";
+  const FieldKind kind = status ? FieldKind::Status : FieldKind::Plain;
+  if (!b.noteType || type == *b.noteType)
+    enterField(b, group.TermNote, b.place, kind);
+  else if (status)
+    enterField(b, b.pending, b.place, kind);
   else
     return false;
   return true;
+}
+
+bool startInDefinitionGrp(Binding& b, std::string_view local, Attributes atts) {
+  if (local != "descrip")
+    return false;
+  return startDefinition(b, atts,
+                         b.groupParent == Place::TermEntry ? FieldKind::EntryDefinition
+                                                           : FieldKind::SetDefinition);
 }
 
 // Binds a start tag where no element is skipped: false when it binds to nothing.
@@ -177,14 +316,16 @@ bool bindChild(Binding& b, std::string_view local, Attributes atts) {
   case Place::TermEntry:
     return startInEntry(b, local, atts);
   case Place::LangSet:
-    return startInLangSet(b, local);
+    return startInLangSet(b, local, atts);
   case Place::DescripGrp:
     return startInDescripGrp(b, local);
   case Place::Ntig:
-    return startInNtig(b, local);
+    return startInNtig(b, local, atts);
   case Place::TermGrp:
   case Place::Tig:
-    return startInTermGrp(b, local);
+    return startInTermGrp(b, local, atts);
+  case Place::DefinitionGrp:
+    return startInDefinitionGrp(b, local, atts);
   case Place::Field:
   case Place::Done:
     break;
@@ -214,6 +355,8 @@ BoundEnd bindEnd(Binding& b) {
   }
   switch (b.place) {
   case Place::Field:
+    if (b.fieldKind != FieldKind::Plain)
+      endField(b);
     b.field = nullptr;
     b.place = b.fieldParent;
     break;
@@ -227,21 +370,36 @@ BoundEnd bindEnd(Binding& b) {
     b.place = Place::Text;
     break;
   case Place::TermEntry: {
-    const bool wanted = noteEntry(b.facts, currentEntry(b), b.entryTigSets);
+    b.marks.definition = b.setDefinition.empty() ? &b.entryDefinition : &b.setDefinition;
+    b.marks.takeDefinition = b.choice && b.choice->definitionElsewhere;
+    const bool wanted = noteEntry(b.facts, currentEntry(b), b.marks);
     b.inEntry = false;
     b.place = Place::Body;
     return wanted ? BoundEnd::EntryWantingLine : BoundEnd::Other;
   }
   case Place::LangSet:
+    if (b.setTerms > 1 && b.setRole != 0)
+      b.marks.severalTerms = true;
+    if (b.setMixedNotes && !b.noteType)
+      b.marks.mixedNotes = true;
     b.place = Place::TermEntry;
+    break;
+  case Place::Tig:
+    if (b.apart)
+      endGroupApart(b);
+    b.place = Place::LangSet;
     break;
   case Place::DescripGrp:
   case Place::Ntig:
-  case Place::Tig:
     b.place = Place::LangSet;
     break;
   case Place::TermGrp:
+    if (b.apart)
+      endGroupApart(b);
     b.place = Place::Ntig;
+    break;
+  case Place::DefinitionGrp:
+    b.place = b.groupParent;
     break;
   case Place::Root:
   case Place::Done:
@@ -261,4 +419,6 @@ void dropOpenEntry(Binding& b) {
     return;
   b.martif->MartifText.MartifBody.TermEntries.pop_back();
   b.inEntry = false;
+  // The types of termNotes that only the entry dropped held are not listed.
+  b.facts.noteTypes.met.resize(b.noteTypesBefore);
 }

@@ -27,8 +27,22 @@ enum class Place : unsigned char {
   TermGrp,
   // A <tig> read as an <ntig> holding a <termGrp> (RowChoice::termsInTig).
   Tig,
+  // A descripGrp that is not the row's: at the term entry, or under an ntig, a termGrp or a
+  // <tig> of the source language set; it returns to Binding::groupParent.
+  DefinitionGrp,
   Field,
   Done,
+};
+
+// What the end of a field's element is acted on for.
+enum class FieldKind : unsigned char {
+  Plain,
+  // A descrip of type definition in the source language set outside a descripGrp, or at the
+  // term entry: read into Binding::pending, kept as the last with text of its place.
+  SetDefinition,
+  EntryDefinition,
+  // A termNote of type administrativeStatus, under TermChoice::Preferred.
+  Status,
 };
 
 struct Binding {
@@ -49,10 +63,39 @@ struct Binding {
   bool anyRoot = false;
   // Which terms go in the rows; the plain reading when null.
   const RowChoice* choice = nullptr;
-  // For the warnings after the rows: the facts of the entries completed, and which of the
-  // open entry's source and target language sets hold a <tig>.
+  // For the warnings after the rows: the facts of the entries completed, and what was marked of
+  // the open entry.
   EntryFacts facts;
-  TigSets entryTigSets = 0;
+  EntryMarks marks;
+  // While place is Field: what its end is acted on for.
+  FieldKind fieldKind = FieldKind::Plain;
+  // Where a DefinitionGrp returns to.
+  Place groupParent = Place::Root;
+  // The language set open: whether it is the row's source (bit 0) or target (bit 1), the terms
+  // read in it, and the index in facts.noteTypes of the type of its first termNote read in the
+  // note column's place (noNoteType for none yet).
+  unsigned char setRole = 0;
+  bool setMixedNotes = false;
+  std::uint32_t setTerms = 0;
+  std::uint32_t setNoteType = 0;
+  // How many types of termNotes were listed before the open entry (marks lists the entry's).
+  std::size_t noteTypesBefore = 0;
+  // Of choice, for the open entry: its terms are read apart (TermChoice First, Preferred), the
+  // preferred one is looked for, and the note column's type (null: any).
+  bool apart = false;
+  bool preferred = false;
+  const std::string* noteType = nullptr;
+  // The last definitions with text of the open entry's source set outside a descripGrp and of
+  // the entry itself, and the text of such a definition (or of a status) being read.
+  std::string setDefinition;
+  std::string entryDefinition;
+  std::string pending;
+  // Under TermChoice First and Preferred: the termGrp being read, apart from the records, and
+  // what the language set's record holds: a term, a preferred one.
+  TermGrp group;
+  bool groupPreferred = false;
+  bool keptTerm = false;
+  bool keptPreferred = false;
 };
 
 // An attribute of a start tag, its value as XML gives it to an application (references

@@ -296,6 +296,73 @@ std::string columnLanguage(const ColumnLanguages& column, const std::string& cho
   return words + " (" + std::string(position) + ")";
 }
 
+// What a row holds of a language set of several terms, as chosen.
+std::string termTaken(TermChoice choice, bool many) {
+  const std::string hold = many ? "hold" : "holds";
+  switch (choice) {
+  case TermChoice::First:
+    return hold + " the first of them, as chosen,";
+  case TermChoice::Preferred:
+    return hold +
+           " the preferred one (administrativeStatus preferredTerm-admn-sts) or, where none is, "
+           "the first, as chosen,";
+  case TermChoice::Last:
+    break;
+  }
+  return hold + " the last of them";
+}
+
+// The warnings about what a row leaves out of its entry: terms, a definition, notes of other
+// types.
+void warnOfLeftOut(std::vector<std::string>& warnings, const EntryFacts& facts,
+                   const FileNames& names, const RowChoice& choice) {
+  const std::string output = named(names.output);
+  const bool asRead = choice.term == TermChoice::Last;
+  if (facts.severalTerms.count != 0) {
+    const std::string advice = asRead ? "; " + std::string(names.termAdvice) : std::string();
+    warnings.push_back(entryWarning(
+        names.input, facts.severalTerms, facts.entries,
+        "has more than one term in its source or target language set (synonyms, abbreviations, "
+        "deprecated terms), so its row of " +
+            output + " " + termTaken(choice.term, false) + " and leaves the others out" + advice,
+        "have more than one term in their source or target language sets (synonyms, "
+        "abbreviations, deprecated terms), so their rows of " +
+            output + " " + termTaken(choice.term, true) + " and leave the others out" + advice));
+  }
+  if (facts.definitionElsewhere.count != 0) {
+    const std::string where = " a descrip of type definition elsewhere (at the term entry, or in "
+                              "the language set outside a descripGrp), so the definition";
+    const std::string advice = "; " + std::string(names.definitionAdvice);
+    warnings.push_back(entryWarning(
+        names.input, facts.definitionElsewhere, facts.entries,
+        "has no definition at langSet/descripGrp/descrip of its source language set, where the "
+        "rows' definitions are read, but holds" +
+            where + " of its row of " + output + " is empty" + advice,
+        "have no definition at langSet/descripGrp/descrip of their source language sets, where "
+        "the rows' definitions are read, but hold" +
+            where + "s of their rows of " + output + " are empty" + advice));
+  }
+  if (facts.mixedNotes.count != 0) {
+    const Languages& types = facts.noteTypes;
+    const std::string count = types.more ? "more than " + std::to_string(mostLanguages)
+                                         : std::to_string(types.met.size());
+    const std::string last =
+        asRead ? "the last of them," : "the last of the term taken, as chosen,";
+    const std::string rest = " of whatever type: the termNotes of the source language sets are "
+                             "of " +
+                             count + " types (" + languageList(namesOf(types.met), types.more) +
+                             "); " + std::string(names.noteAdvice);
+    warnings.push_back(entryWarning(
+        names.input, facts.mixedNotes, facts.entries,
+        "holds termNotes of more than one type in its source language set, so the note of its "
+        "row of " +
+            output + " is " + last + rest,
+        "hold termNotes of more than one type in their source language sets, so the notes of "
+        "their rows of " +
+            output + " are " + last + rest));
+  }
+}
+
 } // namespace
 
 std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names,
@@ -373,6 +440,7 @@ std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNam
     warnings.push_back(
         entryWarning(names.input, facts.manyLangSets, facts.entries, "has" + rest, "have" + rest));
   }
+  warnOfLeftOut(warnings, facts, names, choice);
   return warnings;
 }
 

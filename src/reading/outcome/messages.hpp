@@ -26,8 +26,27 @@ inline constexpr std::string_view readmeTigAdvice =
 inline constexpr std::string_view pageTigAdvice =
     "the choice \"Read the terms in <tig> as well\" below has them read";
 
+// What a person does where a row holds one of several terms, lacks a definition the entry
+// holds, or holds a note of any type: the console program reads as it does, the page has its
+// choices.
+inline constexpr std::string_view programTermAdvice =
+    "check those rows against the term base, or convert it in the page tbx2glossary.html, which "
+    "can take the first or the preferred term";
+inline constexpr std::string_view pageTermAdvice =
+    "the choice of the term below takes the first or the preferred one";
+inline constexpr std::string_view programDefinitionAdvice =
+    "move those definitions into langSet/descripGrp/descrip in the term base, or convert it in "
+    "the page tbx2glossary.html, which can take them";
+inline constexpr std::string_view pageDefinitionAdvice =
+    "the choice of the definition below takes them";
+inline constexpr std::string_view programNoteAdvice =
+    "convert the term base in the page tbx2glossary.html, which can take the termNotes of one "
+    "type alone";
+inline constexpr std::string_view pageNoteAdvice =
+    "the choice of the note below takes the termNotes of one type alone";
+
 // The names the messages give the term base and the glossary, and the words of the front end
-// for having terms in <tig> read.
+// for having terms in <tig> read and for its other choices of what the rows hold.
 struct FileNames {
   std::string_view input = "MicrosoftTermCollection.tbx";
   std::string_view output = "out.txt";
@@ -35,6 +54,9 @@ struct FileNames {
   // Whether the front end advises rewrites that keep the original term base under a name of
   // its own (the program and its README do; the page rewrites nothing).
   bool advisesRewrites = true;
+  std::string_view termAdvice = programTermAdvice;
+  std::string_view definitionAdvice = programDefinitionAdvice;
+  std::string_view noteAdvice = programNoteAdvice;
 };
 
 // How to convert the term base file from encoding (an encoding name, or "UTF-16" or "UTF-32")
