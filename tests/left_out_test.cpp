@@ -20,38 +20,13 @@
 
 namespace {
 
-struct Reading {
-  ReadOutcome outcome;
-  Martif martif;
-  EntryFacts facts;
-  std::string rows;
-};
+using Reading = RowsReading;
 
 Reading readWith(const std::string& doc, const RowChoice& choice) {
-  Reading r;
-  ReadSettings settings;
-  settings.facts = &r.facts;
-  settings.choice = choice;
-  r.outcome = readMartif(doc, r.martif, settings);
-  for (const TermEntry& entry : r.martif.MartifText.MartifBody.TermEntries)
-    appendRow(r.rows, entry);
-  ReadSettings expatOnly = settings;
-  expatOnly.reader = Reader::ExpatOnly;
-  EntryFacts expatFacts;
-  expatOnly.facts = &expatFacts;
-  Martif byExpat;
-  EXPECT_EQ(dump(readMartif(doc, byExpat, expatOnly)), dump(r.outcome));
-  EXPECT_EQ(dump(byExpat), dump(r.martif));
-  EXPECT_EQ(dump(expatFacts), dump(r.facts));
-  expectSameInPieces(doc, dump(r.martif), r.outcome, choice);
-  return r;
+  return readEveryWay(doc, choice);
 }
 
-// A term base whose body holds entries, the first on line 5.
-std::string baseOf(const std::string& entries) {
-  return "<?xml version=\"1.0\"?>\n<martif>\n<text>\n<body>\n" + entries +
-         "</body>\n</text>\n</martif>\n";
-}
+std::string baseOf(const std::string& entries) { return termBaseOf(entries); }
 
 std::string entry(const std::string& inside) { return "<termEntry>" + inside + "</termEntry>\n"; }
 

@@ -4,6 +4,7 @@
 // tree, field by field, the same outcome, and the same facts for the warnings after the rows.
 
 #include "reading/reading.hpp"
+#include "termbase/glossary.hpp"
 #include "tree_dump.hpp"
 
 #include <gtest/gtest.h>
@@ -106,4 +107,40 @@ inline void expectSameInPieces(std::string_view xml, const std::string& oneDump,
       EXPECT_EQ(dump(m), oneDump);
       EXPECT_EQ(dump(facts), oneFacts);
     }
+}
+
+// What a reading of a document gave: the outcome, the records, the facts and the rows.
+struct RowsReading {
+  ReadOutcome outcome;
+  Martif martif;
+  EntryFacts facts;
+  std::string rows;
+};
+
+// Reads doc in one pass with choice, and expects the same of every other reading: expat
+// alone, pieces, threads, chunks down to a byte.
+inline RowsReading readEveryWay(const std::string& doc, const RowChoice& choice = {}) {
+  RowsReading r;
+  ReadSettings settings;
+  settings.facts = &r.facts;
+  settings.choice = choice;
+  r.outcome = readMartif(doc, r.martif, settings);
+  for (const TermEntry& entry : r.martif.MartifText.MartifBody.TermEntries)
+    appendRow(r.rows, entry);
+  ReadSettings expatOnly = settings;
+  expatOnly.reader = Reader::ExpatOnly;
+  EntryFacts expatFacts;
+  expatOnly.facts = &expatFacts;
+  Martif byExpat;
+  EXPECT_EQ(dump(readMartif(doc, byExpat, expatOnly)), dump(r.outcome));
+  EXPECT_EQ(dump(byExpat), dump(r.martif));
+  EXPECT_EQ(dump(expatFacts), dump(r.facts));
+  expectSameInPieces(doc, dump(r.martif), r.outcome, choice);
+  return r;
+}
+
+// A term base whose body holds entries, the first on line 5.
+inline std::string termBaseOf(const std::string& entries) {
+  return "<?xml version=\"1.0\"?>\n<martif>\n<text>\n<body>\n" + entries +
+         "</body>\n</text>\n</martif>\n";
 }
