@@ -1,9 +1,11 @@
 #include "console/glossary_file.hpp"
 #include "console/progress.hpp"
+#include "console/row_writer.hpp"
 #include "console/wrap.hpp"
 #include "platform/platform.hpp"
 #include "tbx2glossary.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <new>
 #include <string>
@@ -90,13 +92,18 @@ int openTermBase(SystemFile& file, std::uint64_t& size) {
 struct Pulling {
   SystemFile* file = nullptr;
   const Glossary* glossary = nullptr;
+  // Raised by the writer's thread at a fault, when the rows are written on one.
+  const std::atomic<bool>* faulted = nullptr;
 };
 
 Pulled pullFile(void* context, char* buffer, std::size_t capacity) {
   const Pulling& from = *static_cast<const Pulling*>(context);
   Pulled pulled;
-  if (failed(*from.glossary))
-    pulled.error = from.glossary->fault.error.code;
+  // The glossary cannot be written: the reading stops at its next pull. (The error only stops
+  // it: the glossary's fault is what is told. Written on a thread of its own, the fault is read
+  // once that thread has ended.)
+  if (from.faulted ? from.faulted->load() : failed(*from.glossary))
+    pulled.error = from.faulted ? outOfMemoryError().code : from.glossary->fault.error.code;
   else
     pulled.error = readInput(*from.file, buffer, capacity, pulled.bytes).code;
   return pulled;
@@ -108,9 +115,15 @@ void writeRowsRead(void* context, RowStore& rows) {
   addGlossaryRows(*static_cast<Glossary*>(context), rows);
 }
 
+// The same, on the writer's thread.
+void handRowsRead(void* context, RowStore& rows) {
+  handRows(*static_cast<RowWriter*>(context), rows);
+}
+
 // The term base in file into martif, the glossary and facts, on every processor the run may
 // use, with a progress line on a terminal showing the bytes read. sourceError gets the system's
 // error of a read that failed.
+// Where the reading is read on several threads, the rows are written on one of their own.
 ReadOutcome readInputFile(SystemFile& file, std::uint64_t size, Martif& martif, Glossary& glossary,
                           EntryFacts& facts, Progress& progress, SystemError& sourceError) {
   ReadSettings settings = settingsFor(size, usableProcessors());
@@ -120,10 +133,15 @@ ReadOutcome readInputFile(SystemFile& file, std::uint64_t size, Martif& martif, 
     showProgress(progressUpdate(progress, read, secondsNow()));
   };
   settings.facts = &facts;
-  Pulling pulling{&file, &glossary};
+  RowWriter writer(glossary);
+  const bool threaded = settings.threads > 1 && startRowWriter(writer);
+  Pulling pulling{&file, &glossary, threaded ? &writer.faulted : nullptr};
+  const EntrySink sink = threaded ? EntrySink{nullptr, &writer, handRowsRead}
+                                  : EntrySink{nullptr, &glossary, writeRowsRead};
   const ReadOutcome read =
-      readTermBase({pullFile, &pulling}, martif, {nullptr, &glossary, writeRowsRead}, settings,
-                   sourceError.code);
+      readTermBase({pullFile, &pulling}, martif, sink, settings, sourceError.code);
+  if (threaded)
+    endRowWriter(writer);
   showProgress(progressEnd(progress));
   return read;
 }
