@@ -233,7 +233,14 @@ TEST(PageWords, CountsAndTheSavedName) {
            {{"fr", "en", false, 5, 5}, false, "terms glossary (fr-en).txt"},
            {{"", "en", true, 5, 5}, true, "terms glossary (mixed-en, terms in tig, partial).txt"},
            {{"", "", false, 1, 41924}, false, "terms glossary (1 of 41,924 rows).txt"},
-           {{"", "", false, 5, 5, true}, false, "terms glossary (sorted).txt"}})
+           {{"", "", false, 5, 5, true}, false, "terms glossary (sorted).txt"},
+           {{"", "", false, 5, 5, false, TermChoice::First},
+            false,
+            "terms glossary (first terms).txt"},
+           {{"de", "", true, 2, 5, true, TermChoice::Preferred, true, "partOfSpeech"},
+            true,
+            "terms glossary (de-mixed, terms in tig, preferred terms, definitions from "
+            "elsewhere, partOfSpeech notes, 2 of 5 rows, sorted, partial).txt"}})
     EXPECT_EQ(glossaryFileName("terms.tbx", partial, content), name);
 }
 

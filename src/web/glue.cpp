@@ -66,6 +66,11 @@ RunStatus statusNamed(std::string_view name) {
 
 void say(std::string_view text) { webText(text.data(), text.size()); }
 
+// The term a row takes, as the page numbers it: 1 the first, 2 the preferred, else the last.
+TermChoice termChoiceNumbered(int term) {
+  return term == 1 ? TermChoice::First : term == 2 ? TermChoice::Preferred : TermChoice::Last;
+}
+
 void tell(MessageKind kind, const std::string& text) {
   const std::string_view name = messageKindName(kind);
   webMessage(name.data(), name.size(), text.data(), text.size());
@@ -164,6 +169,9 @@ std::string pageGlossaryName(std::string_view input, bool partial, const RowChoi
                                                    : std::string_view(choice.targetLanguage);
   }
   content.termsInTig = choice.termsInTig;
+  content.term = choice.term;
+  content.definitionElsewhere = choice.definitionElsewhere;
+  content.noteType = choice.noteType;
   return glossaryFileName(input, partial, content);
 }
 
@@ -264,9 +272,7 @@ extern "C" void webConvert(double size, const char* name, int termsInTig,
   choice.termsInTig = termsInTig != 0;
   choice.sourceLanguage = sourceLanguage;
   choice.targetLanguage = targetLanguage;
-  choice.term = term == 1   ? TermChoice::First
-                : term == 2 ? TermChoice::Preferred
-                            : TermChoice::Last;
+  choice.term = termChoiceNumbered(term);
   choice.definitionElsewhere = definitionElsewhere != 0;
   choice.noteType = noteType;
   try {
@@ -301,13 +307,18 @@ void webSayProgress(double done, double size) { say(progressInWords(whole(done),
 void webSayReading(const char* input) { say(readingLabel(input)); }
 
 // The languages of the columns where one was chosen (else empty), the terms in <tig> read, the
-// rows saved of all, and whether they are sorted.
+// term taken (webConvert's numbers), the definitions from elsewhere, the note's type (else
+// empty), the rows saved of all, and whether they are sorted.
 void webSayFileName(const char* input, const char* status, const char* source, const char* target,
-                    int termsInTig, double shown, double all, int sorted) {
+                    int termsInTig, int term, int definitionElsewhere, const char* noteType,
+                    double shown, double all, int sorted) {
   GlossaryContent content;
   content.source = source;
   content.target = target;
   content.termsInTig = termsInTig != 0;
+  content.term = termChoiceNumbered(term);
+  content.definitionElsewhere = definitionElsewhere != 0;
+  content.noteType = noteType;
   content.shown = whole(shown);
   content.all = whole(all);
   content.sorted = sorted != 0;

@@ -32,6 +32,12 @@
   const choicesNote = $('choices-note');
   const tigChoice = $('tig-choice');
   const termsInTig = $('terms-in-tig');
+  const termChoice = $('term-choice');
+  const termTaken = $('term-taken');
+  const definitionChoice = $('definition-choice');
+  const definitionElsewhere = $('definition-elsewhere');
+  const noteChoice = $('note-choice');
+  const noteType = $('note-type');
   const languageChoice = $('language-choice');
   const sourceLanguage = $('source-language');
   const targetLanguage = $('target-language');
@@ -962,9 +968,10 @@
   // The page's own choices, each with its control, the storage key it is remembered under
   // (null: a choice for one file only), the warning it stands in (a test of the warning's
   // words: the choice goes into the first warning that passes, else below the messages), when
-  // the facts of a file call for it, and how it is read and set. A choice remembered is taken
-  // again for the next file whose facts call for it: that file is converted first as the
-  // program converts it, then again with the choice.
+  // it is offered, when the facts of a file call for the value remembered, and how it is read
+  // and set. A choice remembered is taken again for the next file whose facts call for it:
+  // that file is converted first as the program converts it, then again with the choice. Off
+  // (the value set(null) gives), each leaves the rows the program's.
   const choiceTable = [
     {
       name: 'termsInTig',
@@ -979,6 +986,59 @@
         termsInTig.checked = value === true;
       },
       prepare() {},
+    },
+    {
+      name: 'term',
+      control: termChoice,
+      inputs: [termTaken],
+      storage: 'tbx2glossary.termChoice',
+      warning: (text) => text.includes('more than one term in'),
+      offered: (facts) => facts.severalTerms || termTaken.value !== 'last',
+      calledFor: (facts) => facts.severalTerms,
+      get: () => termTaken.value,
+      set: (value) => {
+        termTaken.value = value === 'first' || value === 'preferred' ? value : 'last';
+      },
+      prepare() {},
+    },
+    {
+      name: 'definitionElsewhere',
+      control: definitionChoice,
+      inputs: [definitionElsewhere],
+      storage: 'tbx2glossary.definitionElsewhere',
+      warning: (text) => text.includes('a descrip of type definition elsewhere'),
+      offered: (facts) => facts.definitionElsewhere || definitionElsewhere.checked,
+      calledFor: (facts) => facts.definitionElsewhere,
+      get: () => definitionElsewhere.checked,
+      set: (value) => {
+        definitionElsewhere.checked = value === true;
+      },
+      prepare() {},
+    },
+    {
+      name: 'noteType',
+      control: noteChoice,
+      inputs: [noteType],
+      storage: 'tbx2glossary.noteType',
+      warning: (text) => text.includes('termNotes of more than one type'),
+      offered: (facts) => facts.mixedNotes || noteType.value !== '',
+      // A type remembered is taken where the file's notes mix types and this is one of them.
+      calledFor: (facts, value) => facts.mixedNotes &&
+        (value === undefined || facts.noteTypes.includes(value)),
+      get: () => noteType.value,
+      set: (value) => {
+        const type = typeof value === 'string' ? value : '';
+        if (type !== '' && ![...noteType.options].some((option) => option.value === type)) {
+          noteType.add(new Option(type, type));
+        }
+        noteType.value = type;
+      },
+      prepare(facts) {
+        const value = noteType.value;
+        while (noteType.options.length > 1) noteType.remove(1);
+        for (const type of facts.noteTypes) noteType.add(new Option(type, type));
+        noteType.value = facts.noteTypes.includes(value) ? value : '';
+      },
     },
     {
       name: 'languages',
@@ -1138,8 +1198,11 @@
   function savedName(shownOnly) {
     const result = shownResult;
     const [source, target] = languagePair(result.facts);
+    const taken = choice();
     return say('webSayFileName', result.name, result.status, source, target,
-               termsInTig.checked ? 1 : 0, shownOnly ? shownRows() : view.rows, view.rows,
+               taken.termsInTig ? 1 : 0, termNumbers[taken.termChoice] || 0,
+               taken.definitionElsewhere ? 1 : 0, taken.noteType,
+               shownOnly ? shownRows() : view.rows, view.rows,
                shownOnly && view.order ? 1 : 0);
   }
 
@@ -1189,28 +1252,36 @@
     if (result.timing) status.dataset.timing = JSON.stringify(result.timing);
     status.dataset.state = result.status;
     status.dataset.runs = String(++runs);
-    // A choice remembered that this file calls for: converted again with it.
+    // A choice remembered that this file calls for: converted again with it, and so on while
+    // the rows read with it call for another (terms in <tig> read hold several terms).
     if (result.facts && current === file && file.fresh) {
-      file.fresh = false;
       let again = false;
       for (const choice of choiceTable) {
-        if (!choice.storage || !choice.calledFor(result.facts)) continue;
+        if (!choice.storage) continue;
         const value = recall(choice.storage);
-        if (value === null || JSON.stringify(value) === JSON.stringify(choice.get())) continue;
+        if (value === null || !choice.calledFor(result.facts, value)) continue;
+        if (JSON.stringify(value) === JSON.stringify(choice.get())) continue;
         choice.set(value);
         again = true;
       }
+      file.fresh = again;
       if (again) convert(file);
     }
   }
 
+  // The choices as the converting worker takes them (converter.js).
   function choice() {
     return {
       termsInTig: termsInTig.checked,
       sourceLanguage: sourceLanguage.value,
       targetLanguage: targetLanguage.value,
+      termChoice: termTaken.value,
+      definitionElsewhere: definitionElsewhere.checked,
+      noteType: noteType.value,
     };
   }
+  // The term taken, as the core numbers it (glue.cpp).
+  const termNumbers = { last: 0, first: 1, preferred: 2 };
 
   function convert(file) {
     started.then(() => convertNow(file), () => {});

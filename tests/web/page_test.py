@@ -24,13 +24,14 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 CONSOLE_NAME = "MicrosoftTermCollection.tbx"
 TIMESTAMP = re.compile(r"^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d ")
@@ -47,7 +48,8 @@ EMPTY = re.compile(r"(expected a term base with root element <martif>; a copy or
 CHOICE = re.compile(r"; (check those rows against the term base, or convert it in the page|"
                     r"move those definitions into langSet/descripGrp/descrip in the term base, "
                     r"or convert it in the page|convert the term base in the page|"
-                    r"the choice of the (term|definition|note) below) .*$")
+                    r"the choice \"(Term of a language set|Definition from elsewhere in the entry "
+                    r"where the language set has none|Note column: termNotes of type)\" below) .*$")
 
 
 def chromium(download_dir, profile_dir):
@@ -655,6 +657,218 @@ def rewritten_with_tig_read(source, target):
     open(target, "wb").write(text)
 
 
+# The rows of a term base as a person would write them by hand, read with xml.etree, for the
+# page's choices of what a row holds: a row per termEntry in martif/text/body, from its first
+# (source) and second (target) langSet; a term from langSet/ntig/termGrp (and langSet/tig
+# with tig); the note a termNote (of the type note, when given) and the definition the last
+# langSet/descripGrp/descrip of the source set. term "last": the set's last term and last
+# termNote; "first": the first termGrp with a term, and its last termNote; "preferred": the
+# first termGrp whose termNote administrativeStatus reads preferredTerm-admn-sts, else as
+# "first". elsewhere: a source set without a definition takes the last descrip of type
+# definition of the set outside its descripGrp (under the set, its ntig or termGrp, or a
+# descripGrp there), else of the term entry.
+def local(tag):
+    """A tag's name without its namespace."""
+    return tag.rsplit("}", 1)[-1] if isinstance(tag, str) else ""
+
+def kids(element, name):
+    """The children of element named name."""
+    return [c for c in element if local(c.tag) == name]
+
+def element_text(element):
+    """An element's text as a field holds it: its own, and what follows its children."""
+    return (element.text or "") + "".join(c.tail or "" for c in element)
+
+def definitions(element):
+    """The descrips of type definition under element and in its descripGrps."""
+    return [element_text(d) for d in kids(element, "descrip") if d.get("type") == "definition"] + [
+        element_text(d) for g in kids(element, "descripGrp") for d in kids(g, "descrip")
+        if d.get("type") == "definition"]
+
+def expected_rows(path, tig=False, term="last", elsewhere=False, note=""):
+    """The glossary's bytes, by the rules above."""
+    root = ET.parse(path).getroot()
+    rows = []
+    for body in (b for t in kids(root, "text") for b in kids(t, "body")):
+        for entry in kids(body, "termEntry"):
+            sets = kids(entry, "langSet")
+            fields = []
+            for i in (0, 1):
+                group_term, group_note, definition = "", "", ""
+                if i < len(sets):
+                    s = sets[i]
+                    groups = [g for n in kids(s, "ntig") for g in kids(n, "termGrp")]
+                    if tig:
+                        groups = [g for c in s for g in
+                                  ([c] if local(c.tag) == "tig" else kids(c, "termGrp")
+                                   if local(c.tag) == "ntig" else [])]
+                    def notes(g):
+                        return [element_text(n) for n in kids(g, "termNote")
+                                if not note or n.get("type") == note]
+                    if term == "last":
+                        terms = [element_text(t) for g in groups for t in kids(g, "term")]
+                        found = [n for g in groups for n in notes(g)]
+                        group_term = terms[-1] if terms else ""
+                        group_note = found[-1] if found else ""
+                    else:
+                        with_term = [g for g in groups if any(element_text(t) for t in kids(g, "term"))]
+                        preferred = [g for g in with_term if term == "preferred" and any(
+                            n.get("type") == "administrativeStatus" and
+                            element_text(n).strip() == "preferredTerm-admn-sts"
+                            for n in kids(g, "termNote"))]
+                        if with_term:
+                            g = (preferred or with_term)[0]
+                            group_term = next(element_text(t) for t in kids(g, "term") if element_text(t))
+                            group_note = (notes(g) or [""])[-1]
+                    found = [element_text(d) for g in kids(s, "descripGrp") for d in kids(g, "descrip")]
+                    definition = found[-1] if found else ""
+                    if i == 0 and elsewhere and not definition:
+                        places = [s] + [c for c in s if local(c.tag) == "ntig" or
+                                        (tig and local(c.tag) == "tig")]
+                        places += [g for n in kids(s, "ntig") for g in kids(n, "termGrp")]
+                        inset = [d for p in places for d in definitions(p) if d]
+                        atentry = [d for d in definitions(entry) if d]
+                        definition = (inset or atentry or [""])[-1]
+                fields.append((group_term, group_note, definition))
+            (source, note_text, definition), (target, _, _) = fields
+            rows.append(f"{source}\t{note_text}\t{definition}\t{target}\n")
+    return "".join(rows).encode()
+
+
+# The page's choices of what a row holds, on real term bases that call for them: the base,
+# the choices made (in this order: terms in <tig>, the term, the definition, the note's type),
+# and how many conversions the next file of the same base takes to be read with them again by
+# itself (0: not tried): one as the program reads it, then one for the choices its rows call
+# for, and one more for those that the rows read with those call for (the terms in <tig> read
+# hold several terms, or notes of several types).
+ROW_CHOICES = [
+    ("okapi_medtronic_TBX.tbx", {"term": "first"}, 0),
+    ("okapi_medtronic_TBX.tbx", {"term": "preferred"}, 0),
+    ("okapi_medtronic_TBX.tbx", {"elsewhere": True}, 0),
+    ("okapi_medtronic_TBX.tbx", {"note": "partOfSpeech"}, 0),
+    ("okapi_medtronic_TBX.tbx",
+     {"term": "preferred", "elsewhere": True, "note": "partOfSpeech"}, 2),
+    ("okapi_sdl_tbx.tbx", {"term": "first"}, 0),
+    # No administrativeStatus: the preferred term is the first.
+    ("okapi_sdl_tbx.tbx", {"term": "preferred"}, 0),
+    ("kde-cn_terms.tbx", {"tig": True, "elsewhere": True}, 0),
+    ("kde-cn_terms.tbx", {"tig": True, "term": "first"}, 3),
+    ("okapi_test01.tbx", {"tig": True, "elsewhere": True}, 0),
+    ("weblate_fr-extended-metadata.tbx", {"tig": True, "elsewhere": True}, 0),
+    ("repla-sheep_sample.tbx", {"tig": True, "note": "status"}, 3),
+]
+# Each choice's control, the words of the warning it stands in, and what the saved file's name
+# says of it.
+CONTROLS = {
+    "tig": ("terms-in-tig", "<tig>", lambda value: "terms in tig"),
+    "term": ("term-taken", "more than one term in", lambda value: value + " terms"),
+    "elsewhere": ("definition-elsewhere", "a descrip of type definition elsewhere",
+                  lambda value: "definitions from elsewhere"),
+    "note": ("note-type", "termNotes of more than one type", lambda value: value + " notes"),
+}
+
+
+def screenshot(driver, path):
+    """A screenshot of the page in a window of 1366x657."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 1366, "height": 657, "deviceScaleFactor": 1,
+                            "mobile": False})
+    try:
+        driver.save_screenshot(path)
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+def choice_faults(driver, label, choice, expected, download_dir):
+    """The controls of the page hold choice, the saved file's name says so, and the rows saved
+    are expected: faults."""
+    faults = []
+    for key, value in choice.items():
+        control = driver.find_element(By.ID, CONTROLS[key][0])
+        held = control.is_selected() if value is True else control.get_attribute("value")
+        if held != value:
+            faults.append(f"{label}: the control of {key} holds {held!r}, not {value!r}")
+    name = driver.find_element(By.ID, "save").get_attribute("data-file")
+    said = ", ".join(CONTROLS[key][2](value) for key, value in choice.items())
+    if "(" + said not in name:
+        faults.append(f"{label}: saved as {name!r}, which does not say {said!r}")
+    got = save_glossary(driver, download_dir, 60)
+    if got != expected:
+        faults.append(f"{label}: the rows saved differ from those expected:\n      "
+                      + "\n      ".join(sorted(set(got.decode().splitlines()) ^
+                                                 set(expected.decode().splitlines()))[:6]))
+    return faults
+
+
+def check_row_choices(driver, page, term_bases, work, download_dir, shots):
+    """The page's choices of the term, the definition and the note on the real term bases that
+    call for them, against the rows expected by hand: each control offered inside the warning
+    that calls for it, the rows saved with it, and the choices remembered for the next file of
+    that base (and left alone by a base that does not call for them). Faults."""
+    faults = []
+    by_name = {os.path.basename(base): base for base in term_bases}
+    tested = 0
+    for name, choice, again in ROW_CHOICES:
+        base = by_name.get(name)
+        if not base:
+            continue
+        tested += 1
+        label = f"{name} with {choice}"
+        expected = expected_rows(base, **choice)
+        if expected == expected_rows(base, tig=choice.get("tig", False)):
+            faults.append(f"{label}: the choice changes no row, the case shows nothing")
+        open_page(driver, page)
+        driver.find_element(By.ID, "file").send_keys(base)
+        runs = 1
+        wait_runs(driver, runs)
+        # The medical base, its choices offered, then made: screenshots for a look.
+        shot = name == "okapi_medtronic_TBX.tbx" and len(choice) == 3
+        if shot:
+            screenshot(driver, os.path.join(shots, "medtronic-offered-1366x657.png"))
+        for key, value in choice.items():
+            control_id, words, _ = CONTROLS[key]
+            control = driver.find_element(By.ID, control_id)
+            warning = driver.execute_script(
+                "const li = arguments[0].closest('#messages li');"
+                "return li ? li.querySelector('.text').textContent : ''", control)
+            if not control.is_displayed() or words not in warning:
+                faults.append(f"{label}: the control of {key} is not offered in the warning "
+                              f"of {words!r}")
+                break
+            if value is True:
+                control.click()
+            else:
+                Select(control).select_by_value(value)
+            runs += 1
+            wait_runs(driver, runs)
+        else:
+            faults += choice_faults(driver, label, choice, expected, download_dir)
+        if shot:
+            screenshot(driver, os.path.join(shots, "medtronic-chosen-1366x657.png"))
+        if not again:
+            continue
+        # The next file of the base is converted as the program converts it, then again with
+        # each choice remembered that its rows call for, by itself.
+        copy = os.path.join(work, "again " + name)
+        shutil.copyfile(base, copy)
+        driver.get("file://" + page)
+        driver.find_element(By.ID, "file").send_keys(copy)
+        wait_runs(driver, again)
+        time.sleep(0.3)
+        if int(driver.find_element(By.ID, "status").get_attribute("data-runs")) != again:
+            faults.append(f"{label}: the next file is converted more than {again} times")
+        faults += choice_faults(driver, label + ", remembered", choice, expected, download_dir)
+        # A base that calls for none of them keeps the program's rows.
+        plain = term_bases[0]
+        driver.find_element(By.ID, "file").send_keys(plain)
+        wait_runs(driver, again + 1)
+        if save_glossary(driver, download_dir, 60) != expected_rows(plain):
+            faults.append(f"{label}: remembered, the choices change the rows of "
+                          f"{os.path.basename(plain)}, which calls for none")
+    if not tested:
+        faults.append("none of the real term bases that call for the choices was given")
+    return faults
+
+
 def check_choices(driver, page, program, term_bases, work, download_dir):
     """The page's own choices: the terms in <tig> read as the program reads them written in
     <ntig>, and the source and target languages chosen. Faults."""
@@ -742,7 +956,6 @@ def check_choices(driver, page, program, term_bases, work, download_dir):
     source = driver.find_element(By.ID, "source-language")
     if not source.is_displayed():
         return faults + ["three languages: the language choice is not offered"]
-    from selenium.webdriver.support.ui import Select
     options = [o.get_attribute("value") for o in Select(source).options]
     if options != ["", "en", "de", "fr"]:
         faults.append(f"three languages: the languages offered are {options}")
@@ -865,6 +1078,9 @@ def main():
             report("the page's own choices: terms in <tig>, source and target languages",
                    checked(check_choices, driver, page, program, term_bases, work,
                            download_dir))
+            report("the page's choices of the term, the definition and the note, on real "
+                   "term bases", checked(check_row_choices, driver, page, term_bases, work,
+                                         download_dir, shots))
             # The bases over 1 MB a second time, read without a reading worker.
             runs = [(term_base, True) for term_base in term_bases] + [
                 (term_base, False) for term_base in term_bases

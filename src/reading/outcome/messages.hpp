@@ -33,17 +33,18 @@ inline constexpr std::string_view programTermAdvice =
     "check those rows against the term base, or convert it in the page tbx2glossary.html, which "
     "can take the first or the preferred term";
 inline constexpr std::string_view pageTermAdvice =
-    "the choice of the term below takes the first or the preferred one";
+    "the choice \"Term of a language set\" below takes the first or the preferred one";
 inline constexpr std::string_view programDefinitionAdvice =
     "move those definitions into langSet/descripGrp/descrip in the term base, or convert it in "
     "the page tbx2glossary.html, which can take them";
 inline constexpr std::string_view pageDefinitionAdvice =
-    "the choice of the definition below takes them";
+    "the choice \"Definition from elsewhere in the entry where the language set has none\" "
+    "below takes them";
 inline constexpr std::string_view programNoteAdvice =
     "convert the term base in the page tbx2glossary.html, which can take the termNotes of one "
     "type alone";
 inline constexpr std::string_view pageNoteAdvice =
-    "the choice of the note below takes the termNotes of one type alone";
+    "the choice \"Note column: termNotes of type\" below takes the termNotes of one type alone";
 
 // The names the messages give the term base and the glossary, and the words of the front end
 // for having terms in <tig> read and for its other choices of what the rows hold.

@@ -58,6 +58,14 @@ std::string glossaryFileName(std::string_view input, bool partial, const Glossar
         (content.target.empty() ? std::string("mixed") : std::string(content.target)));
   if (content.termsInTig)
     add("terms in tig");
+  if (content.term == TermChoice::First)
+    add("first terms");
+  else if (content.term == TermChoice::Preferred)
+    add("preferred terms");
+  if (content.definitionElsewhere)
+    add("definitions from elsewhere");
+  if (!content.noteType.empty())
+    add(std::string(content.noteType) + " notes");
   if (content.shown != content.all)
     add(countInWords(content.shown) + " of " + rowsInWords(content.all));
   if (content.sorted)

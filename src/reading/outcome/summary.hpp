@@ -4,6 +4,8 @@
 // note of the glossary to save, the progress and the failures only a browser meets. Numbers are
 // written one way throughout: grouped by thousands with commas, "41,924".
 
+#include "termbase/row_choice.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,8 +31,10 @@ std::string glossaryFileName(std::string_view input, bool partial);
 
 // What a glossary the page saves holds beyond the rows the program writes: the languages of
 // its columns where one was chosen (source and target, either empty where it is not one
-// language), the terms in <tig> read, only shown of all rows (shown == all: every row), and
-// the rows in another order than the term base's.
+// language), the terms in <tig> read, only shown of all rows (shown == all: every row), the
+// rows in another order than the term base's, and the page's other choices of what a row
+// holds (RowChoice): which term of a language set, a definition from elsewhere in the entry,
+// the termNotes of one type.
 struct GlossaryContent {
   std::string_view source;
   std::string_view target;
@@ -38,10 +42,14 @@ struct GlossaryContent {
   std::uint64_t shown = 0;
   std::uint64_t all = 0;
   bool sorted = false;
+  TermChoice term = TermChoice::Last;
+  bool definitionElsewhere = false;
+  std::string_view noteType = {};
 };
 
-// The name of such a glossary: "terms glossary (fr-en, terms in tig, 12 of 137 rows,
-// sorted).txt"; without any of these, glossaryFileName's.
+// The name of such a glossary: "terms glossary (fr-en, terms in tig, preferred terms,
+// definitions from elsewhere, partOfSpeech notes, 12 of 137 rows, sorted).txt"; without any of
+// these, glossaryFileName's.
 std::string glossaryFileName(std::string_view input, bool partial, const GlossaryContent& content);
 
 // The words of the link that saves it: "Save terms glossary.txt".
