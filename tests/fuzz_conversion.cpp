@@ -234,24 +234,6 @@ void checkRootEnd(std::string_view input, const Conversion& whole) {
   }
 }
 
-std::string dumpFacts(const EntryFacts& facts) {
-  std::string out = std::to_string(facts.entries);
-  for (const EntryTally& tally :
-       {facts.termless, facts.termInTig, facts.fewLangSets, facts.splitRow, facts.sameLanguage,
-        facts.manyLangSets, facts.source.withLanguage, facts.source.firstOther,
-        facts.target.withLanguage, facts.target.firstOther, facts.severalTerms,
-        facts.definitionElsewhere, facts.mixedNotes})
-    (out += ' ') += std::to_string(tally.count) + '@' + std::to_string(tally.firstLine);
-  for (const Languages* languages :
-       {&facts.languages, &facts.source.languages, &facts.target.languages, &facts.noteTypes}) {
-    out += " [";
-    for (const LanguageCount& l : languages->met)
-      (out += l.language) += ':' + std::to_string(l.count) + ' ';
-    out += languages->more ? "and more]" : "]";
-  }
-  return out;
-}
-
 // A choice of what the rows take, picked by n: each of the reading's choices, on or off in
 // turn.
 RowChoice choiceFor(size_t n) {
@@ -278,8 +260,7 @@ void checkPieces(std::string_view input) {
   onePass.choice = choiceFor(input.size());
   EntryFacts oneFacts;
   onePass.facts = &oneFacts;
-  const std::string expected =
-      dump(readOnePass(input, one, onePass)) + dump(one) + dumpFacts(oneFacts);
+  const std::string expected = dump(readOnePass(input, one, onePass)) + dump(one) + dump(oneFacts);
   const size_t chunkSizes[] = {1, 7, 64, 4096};
   size_t turn = 0;
   for (const unsigned threads : {1u, 2u, 4u})
@@ -309,7 +290,7 @@ void checkPieces(std::string_view input) {
         }
       };
       const ReadOutcome outcome = readMartif(bytes, martif, settings);
-      require(dump(outcome) + dump(martif) + dumpFacts(facts) == expected,
+      require(dump(outcome) + dump(martif) + dump(facts) == expected,
               "reading in pieces gives another tree, outcome or facts than one pass", input);
     }
 }
@@ -324,7 +305,7 @@ std::string readingOf(std::string_view input, ReadSettings settings) {
   settings.facts = &facts;
   const ReadOutcome outcome =
       readMartif(std::string_view(copy.get(), input.size()), martif, settings);
-  return dump(outcome) + '\n' + dump(martif) + dumpFacts(facts);
+  return dump(outcome) + '\n' + dump(martif) + dump(facts);
 }
 
 // The plain and the vector scans find the same bytes from every offset of the input's start.

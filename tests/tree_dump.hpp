@@ -87,3 +87,27 @@ inline std::string dump(const ReadOutcome& r) {
               ? " (likely cause " + std::to_string(static_cast<int>(r.cause)) + ")"
               : "");
 }
+
+// The facts as text: two readings found the same when their dumps are the same.
+inline std::string dump(const Languages& languages) {
+  std::string out = " [";
+  for (const LanguageCount& l : languages.met)
+    out += l.language + ':' + std::to_string(l.count) + ' ';
+  return out + (languages.more ? "and more]" : "]");
+}
+
+inline std::string dump(const EntryFacts& facts) {
+  std::string out = "entries=" + std::to_string(facts.entries);
+  for (const EntryTally& tally :
+       {facts.termless, facts.termInTig, facts.fewLangSets, facts.splitRow, facts.sameLanguage,
+        facts.manyLangSets, facts.source.withLanguage, facts.source.firstOther,
+        facts.target.withLanguage, facts.target.firstOther, facts.severalTerms,
+        facts.definitionElsewhere, facts.mixedNotes})
+    (out += ' ') += std::to_string(tally.count) + '@' + std::to_string(tally.firstLine);
+  for (const Languages* languages :
+       {&facts.languages, &facts.source.languages, &facts.target.languages, &facts.noteTypes})
+    out += dump(*languages);
+  if (facts.lineBreaks != 0)
+    out += " lineBreaks=" + std::to_string(facts.lineBreaks);
+  return out;
+}
