@@ -1,6 +1,6 @@
 // The page's functions that the core's glue (glue.cpp) calls: each hands over to the handlers
-// of whoever runs this instance of the core (converter.js, page.js), set as Module.page before
-// the core starts. Addresses are read as unsigned, since memory may grow past 2 GiB. webPull
+// of whoever runs this instance of the core (converter.js, page/words.js), set as Module.page
+// before the core starts. Addresses are read as unsigned, since memory may grow past 2 GiB. webPull
 // may return a promise of its count, which the converting worker makes the core wait for
 // (WebAssembly.Suspending).
 mergeInto(LibraryManager.library, {

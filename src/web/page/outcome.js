@@ -1,0 +1,56 @@
+// A conversion's result as the page takes it from the converting worker (converter.js): the
+// core's messages as they come, its status and the rows' count at the end, and the failed
+// result of a conversion whose worker stopped. This is the one place of the page that knows
+// how the core's statuses and messages' kinds cross; the rest hands them back to the core's
+// words (words.say) as they are.
+const outcome = {
+  // A conversion begun: no message yet, no facts.
+  begun() {
+    return { messages: [], facts: null };
+  },
+
+  // A message of the core's, as the worker posts it.
+  add(result, { messageKind, text }) {
+    result.messages.push({ kind: messageKind, text });
+  },
+
+  // The end, as the worker posts it: the status, whether the rows are kept and how many
+  // there are; with #timing, where the time went and the memory held.
+  end(result, { status, keepsRows, rows, timing, memory }) {
+    Object.assign(result, { status, keepsRows, rows, timing, memory });
+  },
+
+  // The end of a conversion whose worker stopped for reason: a failure, and no rows.
+  stopped(result, fileName, reason) {
+    result.messages.push({ kind: words.say('webSayFailureKind'),
+                           text: words.say('webSayStopped', fileName, reason) });
+    result.status = words.say('webSayFailedStatus');
+    result.keepsRows = false;
+    result.rows = 0;
+  },
+
+  isFailure(kind) {
+    return kind === words.say('webSayFailureKind');
+  },
+
+  // A warning, which may hold a choice of the page's.
+  isWarning(kind) {
+    return kind === 'warning';
+  },
+
+  // The failure's message, or undefined when the conversion did not fail.
+  failureOf(result) {
+    return result.messages.find(({ kind }) => outcome.isFailure(kind));
+  },
+
+  // The status as the page's status line holds it (data-state), for the tests and the
+  // benchmark.
+  stateName(status) {
+    return status;
+  },
+
+  // The class of a message's item (page.css).
+  kindClass(kind) {
+    return kind;
+  },
+};
