@@ -27,6 +27,7 @@ import time
 import xml.etree.ElementTree as ET
 
 from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
@@ -154,12 +155,11 @@ def save_glossary(driver, download_dir, timeout, button="save", name=None, keys=
     else:
         save.click()
     saved = os.path.join(download_dir, name)
-    deadline = time.time() + timeout
-    while not os.path.exists(saved) or any(
-            name.endswith(".crdownload") for name in os.listdir(download_dir)):
-        if time.time() > deadline:
-            raise AssertionError(f"{saved} was not saved")
-        time.sleep(0.05)
+    try:
+        wait_until(driver, lambda d: os.path.exists(saved) and not any(
+            name.endswith(".crdownload") for name in os.listdir(download_dir)), timeout)
+    except TimeoutException:
+        raise AssertionError(f"{saved} was not saved") from None
     return open(saved, "rb").read()
 
 
@@ -183,6 +183,18 @@ def wait_runs(driver, runs, timeout=600):
     """Waits until the page has finished its runs-th conversion."""
     WebDriverWait(driver, timeout, poll_frequency=0.05).until(
         lambda d: int(d.find_element(By.ID, "status").get_attribute("data-runs") or 0) >= runs)
+
+
+def wait_at_rest(driver, runs, timeout=600):
+    """Waits until the page has finished its runs-th conversion and has no other under way, or
+    has finished more: the conversions it finished. A conversion the page starts again with a
+    choice remembered begins as the one before it ends, in the same task."""
+    return WebDriverWait(driver, timeout, poll_frequency=0.05).until(lambda d: d.execute_script(
+        """const status = document.getElementById('status');
+        const runs = Number(status.dataset.runs || 0);
+        const atRest = document.getElementById('work').hidden && 'state' in status.dataset;
+        return runs > arguments[0] || (runs === arguments[0] && atRest) ? runs : false;""",
+        runs))
 
 
 def active_id(driver):
@@ -850,9 +862,7 @@ def check_row_choices(driver, page, term_bases, work, download_dir, shots):
         shutil.copyfile(base, copy)
         driver.get("file://" + page)
         driver.find_element(By.ID, "file").send_keys(copy)
-        wait_runs(driver, again)
-        time.sleep(0.3)
-        if int(driver.find_element(By.ID, "status").get_attribute("data-runs")) != again:
+        if wait_at_rest(driver, again) != again:
             faults.append(f"{label}: the next file is converted more than {again} times")
         faults += choice_faults(driver, label + ", remembered", choice, expected, download_dir)
         # A base that calls for none of them keeps the program's rows.
