@@ -9,8 +9,10 @@ const conversion = (() => {
   // With #timing in its address the page asks the converting worker where the time went, and
   // shows it in the status's data-timing (bench/web_page.py).
   const timing = location.hash === '#timing';
-  // The room first made for out.txt's row ends, and the least for its bytes.
+  // The room first made for out.txt's row ends, and for its bytes: about the share of the
+  // term base's size that out.txt is likely to be, and no less than the least.
   const firstEndsRoom = 1 << 14;
+  const likelyShareOfFile = 1 / 4;
   const leastBytesRoom = 1 << 20;
 
   // The workers of the conversion under way, and the file whose result is shown (or under
@@ -36,11 +38,12 @@ const conversion = (() => {
   }
 
   // out.txt's blocks as they come: each a Blob at once, which the browser holds, and copied
-  // into one array for the grid and the search, made about as large as out.txt is likely
-  // to be for file and grown when it is not; both overlap the conversion of the rest.
+  // into one array for the grid and the search, grown when out.txt is larger than it was
+  // likely to be; both overlap the conversion of the rest.
   function gatherRows(file) {
     const blobs = [];
-    let bytes = new Uint8Array(Math.max(leastBytesRoom, Math.ceil(file.size / 4)));
+    const likely = Math.ceil(file.size * likelyShareOfFile);
+    let bytes = new Uint8Array(Math.max(leastBytesRoom, likely));
     let size = 0;
     let ends = new Float64Array(firstEndsRoom);
     let endCount = 0;

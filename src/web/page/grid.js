@@ -12,7 +12,7 @@ const grid = (() => {
   const bothTerms = $('both-terms');
   const saveShown = $('save-shown');
   const saveShownNote = $('save-shown-note');
-  const details = [0, 1, 2, 3].map((c) => $('detail-' + c));
+  const details = Array.from({ length: fieldCount }, (_, c) => $('detail-' + c));
 
   // The body is as high as all rows would be, up to what a browser lays out: beyond it a
   // pixel of scrolling stands for more than a pixel of rows.
@@ -22,6 +22,8 @@ const grid = (() => {
   // The rows sampled to fit the columns, and the most of a field's length that counts.
   const sampledRows = 2000;
   const longestCounted = 80;
+  // Row elements beyond those that fit in view, for a row cut at the top and the bottom.
+  const rowsBeyondView = 2;
   // The count is announced once it has not changed for this long (milliseconds).
   const announceAfter = 600;
 
@@ -36,7 +38,7 @@ const grid = (() => {
     const row = document.createElement('div');
     row.className = 'row';
     row.setAttribute('role', 'row');
-    for (let i = 0; i < 4; ++i) {
+    for (let i = 0; i < fieldCount; ++i) {
       const cell = document.createElement('div');
       cell.className = 'cell';
       cell.setAttribute('role', 'gridcell');
@@ -54,7 +56,7 @@ const grid = (() => {
       probe.remove();
     }
     body.style.height = bodyHeight() + 'px';
-    const needed = Math.ceil(gridElement.clientHeight / rowHeight) + 2;
+    const needed = Math.ceil(gridElement.clientHeight / rowHeight) + rowsBeyondView;
     while (pool.length < needed) {
       const row = makeRow();
       row.id = 'row-' + pool.length;
@@ -97,7 +99,7 @@ const grid = (() => {
     row.classList.toggle('active', index === view.active);
     row.classList.toggle('selected', view.anchor >= 0 && selected(index));
     const fields = view.rowFields(view.rowAt(index));
-    for (let c = 0; c < 4; ++c) {
+    for (let c = 0; c < fieldCount; ++c) {
       const cell = row.children[c];
       if (marker && (marker.column < 0 || marker.column === c)) marker.fill(cell, fields[c]);
       else cell.textContent = fields[c];
@@ -129,7 +131,7 @@ const grid = (() => {
   // The active row whole, each field under its heading's words.
   function showDetail() {
     const fields = view.shownRows() > 0 ? view.rowFields(view.rowAt(view.active))
-      : ['', '', '', ''];
+      : new Array(fieldCount).fill('');
     fields.forEach((field, c) => {
       details[c].textContent = field;
     });
@@ -297,10 +299,10 @@ const grid = (() => {
   // a column empty in a sample of the rows shrinks to its heading.
   function fitColumns() {
     const sample = Math.min(view.rows, sampledRows);
-    const length = [0, 0, 0, 0];
+    const length = new Array(fieldCount).fill(0);
     for (let i = 0; i < sample; ++i) {
       const fields = view.rowFields(Math.floor(i * view.rows / sample));
-      for (let c = 0; c < 4; ++c) length[c] += Math.min(fields[c].length, longestCounted);
+      for (let c = 0; c < fieldCount; ++c) length[c] += Math.min(fields[c].length, longestCounted);
     }
     const least = ['6rem', '4rem', '4rem', '6rem'];
     const columns = length.map((sum, c) => {
@@ -308,13 +310,13 @@ const grid = (() => {
       if (sum === 0) return length.some((l) => l > 0) ? 'minmax(3rem, 0.2fr)' : 'minmax(3rem, 1fr)';
       const mean = sum / Math.max(sample, 1);
       // Terms count for more than their length: they are what the rows are read for.
-      const weight = Math.min(Math.max(mean, 4), 40) * (c === 0 || c === 3 ? 2 : 1);
+      const weight = Math.min(Math.max(mean, 4), 40) * (isTermField(c) ? 2 : 1);
       return 'minmax(' + least[c] + ', ' + weight.toFixed(1) + 'fr)';
     });
     gridElement.style.setProperty('--columns', columns.join(' '));
     // In a narrow window the two terms share most of the width, side by side.
     gridElement.style.setProperty('--narrow-columns', length.map((sum, c) => {
-      if (c === 0 || c === 3) return 'minmax(5rem, 3fr)';
+      if (isTermField(c)) return 'minmax(5rem, 3fr)';
       return sum === 0 ? 'minmax(2.5rem, 0.35fr)' : 'minmax(2.5rem, 1fr)';
     }).join(' '));
   }

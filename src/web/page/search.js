@@ -89,7 +89,7 @@ const search = (() => {
     // The field the match is in: the tabs between the row's start and it.
     let field = 0;
     let tab = text.indexOf('\t', rowStart);
-    while (field < 3 && tab >= 0 && tab < at) {
+    while (field < lastField && tab >= 0 && tab < at) {
       ++field;
       tab = text.indexOf('\t', tab + 1);
     }

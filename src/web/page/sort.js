@@ -29,7 +29,7 @@ const sort = (() => {
           from = tab >= 0 && tab < end ? tab + 1 : end + 1;
         }
         let to = end;
-        if (column < 3 && from <= end) {
+        if (column < lastField && from <= end) {
           const tab = text.indexOf('\t', from);
           if (tab >= 0 && tab < end) to = tab;
         }

@@ -1,7 +1,8 @@
 // The glossary shown: out.txt's bytes, where each row ends, and which rows are shown in which
 // order. Rows are numbered in the term base's order; what is shown is a list of them (null:
 // all, in that order), made from the sort's order, the search's matches and the filter.
-const TAB = 9;
+// The byte that parts out.txt's fields.
+const tabByte = 0x09;
 
 const view = {
   bytes: new Uint8Array(0),
@@ -48,12 +49,14 @@ const view = {
     return row === 0 ? 0 : view.ends[row - 1];
   },
 
-  // The fields of row: out.txt's four fields, a field's own tabs left in the last.
+  // The fields of row, a field's own tabs left in the last.
   rowFields(row) {
     const text = utf8.decode(view.bytes.subarray(view.rowFrom(row), view.ends[row] - 1));
     const fields = text.split('\t');
-    if (fields.length > 4) fields.splice(3, fields.length - 3, fields.slice(3).join('\t'));
-    while (fields.length < 4) fields.push('');
+    if (fields.length > fieldCount) {
+      fields.splice(lastField, fields.length - lastField, fields.slice(lastField).join('\t'));
+    }
+    while (fields.length < fieldCount) fields.push('');
     return fields;
   },
 
@@ -62,7 +65,7 @@ const view = {
   hasBothTerms(row) {
     const from = view.rowFrom(row);
     const last = view.ends[row] - 2;
-    return view.bytes[from] !== TAB && view.bytes[last] !== TAB && last >= from;
+    return view.bytes[from] !== tabByte && view.bytes[last] !== tabByte && last >= from;
   },
 
   // The rows shown, from the sort's order, the search's matches and, where filter, only the
