@@ -49,6 +49,11 @@ const outcome = {
     return status;
   },
 
+  // The words of a message's kind, shown before its text.
+  kindName(kind) {
+    return kind;
+  },
+
   // The class of a message's item (page.css).
   kindClass(kind) {
     return kind;

@@ -50,7 +50,7 @@ const report = (() => {
     const summary = document.createElement('summary');
     const label = document.createElement('span');
     label.className = 'kind';
-    label.textContent = kind;
+    label.textContent = outcome.kindName(kind);
     const message = document.createElement('span');
     message.className = 'text';
     message.textContent = text;
