@@ -9,7 +9,6 @@ const grid = (() => {
   const rowsView = $('rows-view');
   const caption = $('shown');
   const countAnnounce = $('count-announce');
-  const bothTerms = $('both-terms');
   const saveShown = $('save-shown');
   const saveShownNote = $('save-shown-note');
   const details = Array.from({ length: fieldCount }, (_, c) => $('detail-' + c));
@@ -249,9 +248,10 @@ const grid = (() => {
   }
   $('copy').addEventListener('click', copyRows);
 
+  // The count of the rows shown, in the caption and for the button that saves them.
   function showCount() {
     caption.textContent = words.say('webSayRowsShown', view.shownRows(), view.rows, view.query,
-                                    view.counting ? 1 : 0, bothTerms.checked ? 1 : 0);
+                                    view.counting ? 1 : 0, search.onlyBothTerms() ? 1 : 0);
     gridElement.setAttribute('aria-rowcount', String(view.shownRows() + 1));
     saveShown.disabled = !view.shown;
     saveShownNote.textContent = caption.textContent;
@@ -271,7 +271,7 @@ const grid = (() => {
 
   // The rows shown made again and drawn, the active row kept where it still is.
   function show() {
-    view.makeShown(bothTerms.checked);
+    view.makeShown(search.onlyBothTerms());
     rowsView.hidden = false;
     showCount();
     view.active = Math.min(view.active, Math.max(view.shownRows() - 1, 0));
@@ -282,7 +282,7 @@ const grid = (() => {
   // The rows shown made again and drawn where they are scrolled to: a search that goes on
   // finding rows.
   function refresh() {
-    view.makeShown(bothTerms.checked);
+    view.makeShown(search.onlyBothTerms());
     showCount();
     body.style.height = bodyHeight() + 'px';
     draw();

@@ -11,6 +11,7 @@ const search = (() => {
   const wholeWord = $('whole-word');
   const fold = $('fold');
   const caption = $('shown');
+  const bothTerms = $('both-terms');
 
   const partBytes = 4 << 20;
   // How long the search runs before it lets the page draw and take input (milliseconds).
@@ -257,7 +258,9 @@ const search = (() => {
   for (const control of [column, wholeWord, fold]) {
     control.addEventListener('change', () => changed(0));
   }
-  $('both-terms').addEventListener('change', () => {
+  // The filter: only the rows with both terms.
+  const onlyBothTerms = () => bothTerms.checked;
+  bothTerms.addEventListener('change', () => {
     grid.toTop();
     grid.show();
   });
@@ -287,5 +290,5 @@ const search = (() => {
     ++searchRun;
   }
 
-  return { hold, clear, markerFor, forEachFoldedPart };
+  return { hold, clear, markerFor, onlyBothTerms, forEachFoldedPart };
 })();
