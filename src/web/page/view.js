@@ -1,7 +1,12 @@
 // The glossary shown: out.txt's bytes, where each row ends, and which rows are shown in which
 // order. Rows are numbered in the term base's order; what is shown is a list of them (null:
 // all, in that order), made from the sort's order, the search's matches and the filter.
-// The byte that parts out.txt's fields.
+
+// The fields of a row of out.txt, parted by tabs: the source term, its note, its definition
+// and the target term, the last.
+const fieldCount = 4;
+const lastField = fieldCount - 1;
+const isTermField = (field) => field === 0 || field === lastField;
 const tabByte = 0x09;
 
 const view = {
