@@ -113,6 +113,9 @@
     };
     return TbxCore({ instantiateWasm, page, print() {}, printErr() {} }).then((core) => {
       words = core;
+      // The page's hints, in the core's words.
+      advice.textContent = say('webSayRetryAdvice');
+      choicesNote.textContent = say('webSayChoicesNote');
       return module;
     });
   });
