@@ -70,15 +70,51 @@ struct Literal {
   std::string text;
 };
 
+// The text of the literal quoted by source[at], and where it ends (at its closing quote). A
+// JavaScript template's ${...} stands as a word.
+std::pair<std::string, std::size_t> quotedAt(std::string_view source, std::size_t at) {
+  const char quote = source[at];
+  std::string text;
+  std::size_t j = at + 1;
+  while (j < source.size() && source[j] != quote) {
+    if (source[j] == '\\') {
+      text += source.substr(j, 2);
+      j += 2;
+    } else if (quote == '`' && source.substr(j, 2) == "${") {
+      for (int depth = 0; j < source.size(); ++j) {
+        depth += source[j] == '{' ? 1 : source[j] == '}' ? -1 : 0;
+        if (depth == 0 && source[j] == '}')
+          break;
+      }
+      ++j;
+      text += " x ";
+    } else
+      text += source[j++];
+  }
+  return {text, j};
+}
+
+// Where the JavaScript regular expression that begins at source[at] ends: past its last "/".
+std::size_t pastRegex(std::string_view source, std::size_t at) {
+  bool inClass = false;
+  std::size_t j = at + 1;
+  for (; j < source.size() && (source[j] != '/' || inClass) && source[j] != '\n'; ++j) {
+    if (source[j] == '\\')
+      ++j;
+    else if (source[j] == '[')
+      inClass = true;
+    else if (source[j] == ']')
+      inClass = false;
+  }
+  return j + 1;
+}
+
 // The string literals of C++ or JavaScript source, comments left out. Adjacent C++ literals are
-// one; a JavaScript template's ${...} stands as a word; regular expressions are passed over.
+// one; regular expressions are passed over.
 std::vector<Literal> literalsOf(std::string_view source, bool javaScript) {
   std::vector<Literal> literals;
-  char before = '(';   // the last character of code before here, for telling a regex
+  char before = '(';  // the last character of code before here, for telling a regex
   bool joins = false; // the literal being read continues the one before (C++)
-  const auto lineAt = [&](std::size_t at) {
-    return static_cast<std::size_t>(std::count(source.begin(), source.begin() + at, '\n')) + 1;
-  };
   for (std::size_t i = 0; i < source.size();) {
     const char c = source[i];
     if (source.substr(i, 2) == "//") {
@@ -86,49 +122,23 @@ std::vector<Literal> literalsOf(std::string_view source, bool javaScript) {
     } else if (source.substr(i, 2) == "/*") {
       i = std::min(source.find("*/", i + 2), source.size()) + 2;
     } else if (c == '"' || (javaScript && (c == '\'' || c == '`'))) {
-      std::string text;
-      std::size_t j = i + 1;
-      while (j < source.size() && source[j] != c) {
-        if (source[j] == '\\') {
-          text += source.substr(j, 2);
-          j += 2;
-        } else if (c == '`' && source.substr(j, 2) == "${") {
-          for (int depth = 0; j < source.size(); ++j) {
-            depth += source[j] == '{' ? 1 : source[j] == '}' ? -1 : 0;
-            if (depth == 0 && source[j] == '}')
-              break;
-          }
-          ++j;
-          text += " x ";
-        } else
-          text += source[j++];
-      }
+      auto [text, end] = quotedAt(source, i);
       if (joins && !literals.empty())
         literals.back().text += text;
       else
-        literals.push_back({lineAt(i), text});
-      i = j + 1;
+        literals.push_back(
+            {static_cast<std::size_t>(std::count(source.begin(), source.begin() + i, '\n')) + 1,
+             std::move(text)});
+      i = end + 1;
       before = c;
       joins = !javaScript;
-      continue;
     } else if (c == '\'') {
       // A C++ character literal.
       i = source.find('\'', source[i + 1] == '\\' ? i + 3 : i + 2) + 1;
       before = c;
     } else if (javaScript && c == '/' &&
                std::string_view("(,=:[!&|?{};").find(before) != std::string_view::npos) {
-      // A regular expression.
-      bool inClass = false;
-      std::size_t j = i + 1;
-      for (; j < source.size() && (source[j] != '/' || inClass) && source[j] != '\n'; ++j) {
-        if (source[j] == '\\')
-          ++j;
-        else if (source[j] == '[')
-          inClass = true;
-        else if (source[j] == ']')
-          inClass = false;
-      }
-      i = j + 1;
+      i = pastRegex(source, i);
       before = '/';
     } else {
       if (!std::isspace(static_cast<unsigned char>(c))) {
@@ -147,6 +157,16 @@ struct HtmlText {
   std::string within;
   std::string text;
 };
+
+// The value of the attribute in tag that key (' name="') begins, in double quotes; empty when
+// there is none.
+std::string attributeValue(std::string_view tag, std::string_view key) {
+  const std::size_t at = tag.find(key);
+  if (at == std::string_view::npos)
+    return {};
+  const std::size_t from = at + key.size();
+  return std::string(tag.substr(from, tag.find('"', from) - from));
+}
 
 // The text an HTML page shows, with the element each stands in: the text of an element, its
 // inline markup's included, and the attributes shown to a person (title, aria-label,
@@ -187,21 +207,14 @@ std::vector<HtmlText> textsOf(std::string_view html) {
       continue;
     }
     const std::string name(tag.substr(0, tag.find_first_of(" \t\r\n")));
-    const auto valueOf = [&](std::string_view key) -> std::string {
-      const std::size_t at = tag.find(key);
-      if (at == std::string_view::npos)
-        return {};
-      const std::size_t from = at + key.size();
-      return std::string(tag.substr(from, tag.find('"', from) - from));
-    };
-    std::string within = valueOf(" id=\"");
+    std::string within = attributeValue(tag, " id=\"");
     if (within.empty())
       within = std::find(std::begin(containers), std::end(containers), around.back()) ==
                        std::end(containers)
                    ? around.back()
                    : name;
     for (const std::string_view key : {" title=\"", " aria-label=\"", " placeholder=\"", " alt=\""})
-      if (std::string value = valueOf(key); !value.empty()) {
+      if (std::string value = attributeValue(tag, key); !value.empty()) {
         texts.push_back({within, value});
         joins = false;
       }
