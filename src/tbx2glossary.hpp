@@ -57,7 +57,6 @@ using ::TermEntry;
 // The words.
 using ::argumentsNotice;
 using ::closeWindowPrompt;
-using ::conversionWords;
 using ::doneNotice;
 using ::FileFailure;
 using ::FileNames;

@@ -1,8 +1,6 @@
 #include "reading/expat/expat_failures.hpp"
 
-#include "text/line_ends.hpp"
 #include "text/utf8.hpp"
-#include "text/xml_chars.hpp"
 
 #include <algorithm>
 
