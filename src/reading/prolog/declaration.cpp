@@ -3,9 +3,8 @@
 #include "reading/prolog/encoding_names.hpp"
 #include "text/xml_chars.hpp"
 
-#include <algorithm>
-#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -41,9 +40,22 @@ DeclarationRead failAt(Declaration& d, Position at, FaultKind kind) {
 
 // The part a name names; End for a name that is none of them.
 DeclarationPart partNamed(std::string_view name) {
-  constexpr std::string_view names[] = {"version", "encoding", "standalone"};
-  const auto at = std::find(std::begin(names), std::end(names), name);
-  return static_cast<DeclarationPart>(at - std::begin(names));
+  constexpr std::pair<std::string_view, DeclarationPart> parts[] = {
+      {"version", DeclarationPart::Version},
+      {"encoding", DeclarationPart::Encoding},
+      {"standalone", DeclarationPart::Standalone}};
+  for (const auto& [partName, part] : parts)
+    if (name == partName)
+      return part;
+  return DeclarationPart::End;
+}
+
+// The part that comes before part, or after it, in the order the parts must come.
+DeclarationPart partBefore(DeclarationPart part) {
+  return static_cast<DeclarationPart>(static_cast<unsigned char>(part) - 1);
+}
+DeclarationPart partAfter(DeclarationPart part) {
+  return static_cast<DeclarationPart>(static_cast<unsigned char>(part) + 1);
 }
 
 // The name of a part, now read whole: which part it is, and whether it may come here.
@@ -54,7 +66,7 @@ DeclarationRead checkPartName(Declaration& d) {
   if (d.next == DeclarationPart::Version && d.part != DeclarationPart::Version)
     return failAt(d, d.partAt, FaultKind::VersionNotFirst);
   if (d.part < d.next) {
-    const auto before = static_cast<DeclarationPart>(static_cast<int>(d.next) - 1);
+    const DeclarationPart before = partBefore(d.next);
     if (d.part == before)
       return failAt(d, d.partAt, FaultKind::PartTwice);
     return fail(d, d.partAt,
@@ -142,7 +154,7 @@ DeclarationRead readValue(Declaration& d, char c) {
   }
   if (const DeclarationRead checked = checkPartValue(d); checked != DeclarationRead::On)
     return checked;
-  d.next = static_cast<DeclarationPart>(static_cast<int>(d.part) + 1);
+  d.next = partAfter(d.part);
   d.spaced = false;
   d.step = DeclarationStep::Space;
   return DeclarationRead::On;
