@@ -6,6 +6,7 @@
 // usage: threads [FILE] [REPEATS]
 #include "read_file.hpp"
 #include "reading/reading.hpp"
+#include "words/fault_words.hpp"
 
 #include <sys/resource.h>
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
       // A failing document is timed too: what its failure costs each reader.
       if (!outcome.ok() && r == 0 && k == 0)
         std::printf("the reading fails at %llu:%llu: %s\n", (unsigned long long)outcome.line,
-                    (unsigned long long)outcome.column, outcome.message.c_str());
+                    (unsigned long long)outcome.column, outcomeWords(outcome).c_str());
       wall[k].push_back(std::chrono::duration<double>(t1 - t0).count());
       cpu[k].push_back(cpuSeconds() - cpu0);
       const double read = double(share.own + share.expat);

@@ -4,24 +4,27 @@
 // glossary rows, the facts behind the warnings and a typed outcome out, and every word a front
 // end shows. The console program and the page include this header alone.
 
-#include "reading/outcome/messages.hpp"
 #include "reading/outcome/report.hpp"
-#include "reading/outcome/summary.hpp"
 #include "reading/reading.hpp"
 #include "termbase/glossary.hpp"
 #include "termbase/row_store.hpp"
+#include "words/failures.hpp"
+#include "words/notices.hpp"
+#include "words/numbers.hpp"
+#include "words/page_words.hpp"
+#include "words/warnings.hpp"
 
 namespace tbx2glossary {
 
 // Reading a term base.
 using ::ByteSource;
-using ::ConversionAdvice;
 using ::EntrySink;
 using ::Pulled;
 using ::ReadSettings;
 using ::readTermBase;
 using ::RowChoice;
 using ::settingsFor;
+using ::SystemKind;
 
 // What a reading came to, and what a run then reports.
 using ::ColumnLanguages;
@@ -29,7 +32,6 @@ using ::Ended;
 using ::EntryFacts;
 using ::LanguageCount;
 using ::Languages;
-using ::LikelyCause;
 using ::MessageKind;
 using ::messageKindName;
 using ::mostLanguages;
@@ -54,6 +56,7 @@ using ::TermEntry;
 
 // The words.
 using ::argumentsNotice;
+using ::closeWindowPrompt;
 using ::doneNotice;
 using ::FileFailure;
 using ::FileNames;
@@ -66,6 +69,7 @@ using ::inputReadFailure;
 using ::outOfMemoryWhileConverting;
 using ::outOfMemoryWhileReading;
 using ::pageTigAdvice;
+using ::permissionsWords;
 using ::readFailure;
 using ::RowsKept;
 using ::rowsKept;
@@ -74,6 +78,7 @@ using ::standardOutputFailure;
 using ::startNotice;
 
 // The page's words around a conversion.
+using ::choicesNote;
 using ::convertedSummary;
 using ::countInWords;
 using ::failedSummary;
@@ -81,6 +86,7 @@ using ::glossaryFileName;
 using ::partialSummary;
 using ::progressInWords;
 using ::readingLabel;
+using ::retryAdvice;
 using ::rowsInWords;
 using ::rowsShownInWords;
 using ::saveLabel;

@@ -3,8 +3,8 @@
 // limit. Each is held to what the same work on the whole input in one piece gives.
 
 #include "platform/platform.hpp"
-#include "reading/input/prolog.hpp"
 #include "reading/pieces/entry_tags.hpp"
+#include "reading/prolog/prolog.hpp"
 #include "reading/reading.hpp"
 #include "scratch.hpp"
 #include "termbase/glossary.hpp"
@@ -269,7 +269,7 @@ TEST(Streaming, AFileCutOrGrownWhileReadIsReadAsFarAsTheReadsGo) {
       EXPECT_EQ(outcome.ok(), wanted.ok());
       EXPECT_EQ(outcome.line, wanted.line);
       EXPECT_EQ(outcome.column, wanted.column);
-      EXPECT_EQ(outcome.message, wanted.message);
+      EXPECT_EQ(dump(outcome.fault), dump(wanted.fault));
       EXPECT_EQ(entries.size(), want.MartifText.MartifBody.TermEntries.size());
       EXPECT_EQ(entries.size(), grow ? 300u : entries.size());
     }

@@ -356,10 +356,10 @@ TEST(Conformance, W3cSuite) {
       ++readOf[c.type];
     if (own.ended != Ended::notSure) {
       ownRead[c.type] += own.ok();
-      if (own.ok() != outcome.ok() || own.message != outcome.message || !sameTree(byOwn, martif))
+      if (own.ok() != outcome.ok() || !(own.fault == outcome.fault) || !sameTree(byOwn, martif))
         ADD_FAILURE() << c.id << " (" << c.path << "): the fast reader "
-                      << (own.ok() ? "read it" : "refused it: " + own.message) << ", expat "
-                      << (outcome.ok() ? "read it" : "refused it: " + outcome.message);
+                      << (own.ok() ? "read it" : "refused it: " + outcomeWords(own)) << ", expat "
+                      << (outcome.ok() ? "read it" : "refused it: " + outcomeWords(outcome));
     }
     const Facts f = examine(doc);
     const auto row = std::find_if(std::begin(exceptions), std::end(exceptions),
@@ -371,8 +371,8 @@ TEST(Conformance, W3cSuite) {
     if (!expected) {
       ++disagreed;
       ADD_FAILURE() << c.id << " (" << c.type << ", " << c.path
-                    << "): " << (outcome.ok() ? "read" : "refused: " + outcome.message) << "\n  "
-                    << (row == std::end(exceptions) ? "" : row->reason) << "\n  "
+                    << "): " << (outcome.ok() ? "read" : "refused: " + outcomeWords(outcome))
+                    << "\n  " << (row == std::end(exceptions) ? "" : row->reason) << "\n  "
                     << firstLine(c.description);
     } else if (outcome.ok() == suiteReads) {
       ++agreed;

@@ -122,12 +122,13 @@ Position endOf(std::string_view text, size_t* longest = nullptr) {
 
 void checkOutcome(const Conversion& c, std::string_view input) {
   const ReadOutcome& o = c.outcome;
+  const std::string message = outcomeWords(o);
   if (o.ok()) {
-    require(o.line == 0 && o.column == 0 && o.message.empty(), "ok with a position or message",
-            input);
+    require(o.line == 0 && o.column == 0 && message.empty() && o.fault == Fault{},
+            "ok with a position or message", input);
   } else {
-    require(!o.message.empty() && o.message.size() < 300 && onlyXmlChars(o.message) &&
-                o.message.find_first_of("\t\r\n") == std::string::npos,
+    require(!message.empty() && message.size() < 300 && onlyXmlChars(message) &&
+                message.find_first_of("\t\r\n") == std::string::npos,
             "failure without a short one-line message in UTF-8", input);
     size_t longest = 0;
     const Position end = endOf(input, &longest);
@@ -200,7 +201,7 @@ void checkEntryEnd(std::string_view input, const Conversion& whole, size_t k) {
   constexpr std::string_view endsBefore = "the document ends before the end tag </";
   std::string closed(prefix);
   for (int open = 0; open < 3; ++open) {
-    const std::string message = convert(closed).outcome.message;
+    const std::string message = outcomeWords(convert(closed).outcome);
     require(message.starts_with(endsBefore) && message.ends_with(">"),
             "cut after an entry, the failure does not name the open element", input);
     if (message.ends_with("...>"))

@@ -1,9 +1,9 @@
 #include "console/glossary_file.hpp"
 #include "corpus.hpp"
-#include "reading/outcome/messages.hpp"
 #include "reading/reading.hpp"
 #include "scratch.hpp"
 #include "termbase/glossary.hpp"
+#include "words/warnings.hpp"
 
 #include <gtest/gtest.h>
 

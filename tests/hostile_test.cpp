@@ -70,7 +70,7 @@ TEST(Hostile, AMillionNestedElements) {
   {
     Martif m;
     const ReadOutcome r = readEveryWay(head + pair + open + pair + close + pair + tail, m);
-    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_TRUE(r.ok()) << outcomeWords(r);
     ASSERT_EQ(entries(m), 2u);
     EXPECT_EQ(row(m, 1), "a\t\t\tb\n");
   }
@@ -82,7 +82,7 @@ TEST(Hostile, AMillionNestedElements) {
                                            "</langSet></termEntry>" +
                                            tail,
                                        m);
-    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_TRUE(r.ok()) << outcomeWords(r);
     EXPECT_EQ(row(m, 0), "xy\t\t\t\n");
   }
   {
@@ -90,7 +90,7 @@ TEST(Hostile, AMillionNestedElements) {
     const std::string doc = head + pair + "<termEntry>" + open;
     const ReadOutcome r = readEveryWay(doc, m);
     EXPECT_FALSE(r.ok());
-    EXPECT_EQ(r.message, "the document ends before the end tag </a>");
+    EXPECT_EQ(outcomeWords(r), "the document ends before the end tag </a>");
     EXPECT_EQ(r.column, doc.size() + 1);
     EXPECT_EQ(entries(m), 1u);
   }
@@ -105,7 +105,7 @@ TEST(Hostile, AHundredMegabyteTextAndAttribute) {
         readEveryWay(head + "<termEntry><langSet><ntig><termGrp><term>" + big +
                          "</term></termGrp></ntig></langSet></termEntry>" + pair + tail,
                      m);
-    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_TRUE(r.ok()) << outcomeWords(r);
     ASSERT_EQ(entries(m), 2u);
     EXPECT_TRUE(m.MartifText.MartifBody.TermEntries[0].LangSets.at(0).Ntg.TermGroup.Term == big);
     EXPECT_EQ(row(m, 1), "a\t\t\tb\n");
@@ -114,7 +114,7 @@ TEST(Hostile, AHundredMegabyteTextAndAttribute) {
     Martif m;
     const ReadOutcome r = readEveryWay(
         head + "<termEntry id=\"" + big + "\"/><x skipped=\"" + big + "\"/>" + pair + tail, m);
-    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_TRUE(r.ok()) << outcomeWords(r);
     ASSERT_EQ(entries(m), 2u);
     EXPECT_TRUE(m.MartifText.MartifBody.TermEntries[0].Id == big);
     EXPECT_EQ(row(m, 1), "a\t\t\tb\n");
@@ -125,7 +125,7 @@ TEST(Hostile, TenMillionEmptyEntries) {
   constexpr size_t count = 10 * million;
   Martif m;
   const ReadOutcome r = readEveryWay(head + repeat("<termEntry/>", count) + pair + tail, m);
-  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_TRUE(r.ok()) << outcomeWords(r);
   ASSERT_EQ(entries(m), count + 1);
   EXPECT_EQ(row(m, count - 1), "\t\t\t\n");
   EXPECT_EQ(row(m, count), "a\t\t\tb\n");
@@ -143,7 +143,7 @@ TEST(Hostile, AMillionDistinctNamespacePrefixes) {
   }
   Martif m;
   const ReadOutcome r = readEveryWay(doc + tail, m);
-  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_TRUE(r.ok()) << outcomeWords(r);
   ASSERT_EQ(entries(m), million);
   EXPECT_EQ(row(m, million - 1), "999999\t\t\t\n");
 }
@@ -154,7 +154,7 @@ TEST(Hostile, AMillionNamespaceDeclarationsOnOneElement) {
     declarations += " xmlns:p" + std::to_string(i) + "='urn:" + std::to_string(i) + "'";
   Martif m;
   const ReadOutcome r = readEveryWay("<martif" + declarations + "><text><body>" + pair + tail, m);
-  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_TRUE(r.ok()) << outcomeWords(r);
   EXPECT_EQ(row(m, 0), "a\t\t\tb\n");
 }
 
@@ -190,7 +190,7 @@ TEST(Hostile, ReferencesToForbiddenCharactersAreRefused) {
       Martif m;
       const ReadOutcome r = readEveryWay(doc, m);
       EXPECT_FALSE(r.ok());
-      EXPECT_EQ(r.message, "character reference to a character that XML does not allow");
+      EXPECT_EQ(outcomeWords(r), "character reference to a character that XML does not allow");
       ASSERT_EQ(entries(m), 1u);
       EXPECT_EQ(row(m, 0), "a\t\t\tb\n");
     }
@@ -213,7 +213,7 @@ TEST(Hostile, ReferencesToForbiddenCharactersAreRefused) {
                        "</langSet></termEntry>" +
                        tail,
                    m);
-  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_TRUE(r.ok()) << outcomeWords(r);
   EXPECT_EQ(row(m, 0), "\t\n\r \xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBD\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"
                        "A\t\t\t\n");
 }
@@ -246,12 +246,12 @@ TEST(Hostile, EntityBombsInTheDoctypeAreNeverExpanded) {
       EXPECT_FALSE(r.ok());
       const std::string name = std::string(ref).substr(1, std::strlen(ref) - 2);
       const bool declared = doctype.find("<!ENTITY " + name + " ") != std::string::npos;
-      EXPECT_EQ(r.message.rfind(declared
-                                    ? std::string("entity ") + ref + " is declared in the DOCTYPE"
-                                    : std::string("undefined entity ") + ref,
-                                0),
+      EXPECT_EQ(outcomeWords(r).rfind(declared ? std::string("entity ") + ref +
+                                                     " is declared in the DOCTYPE"
+                                               : std::string("undefined entity ") + ref,
+                                      0),
                 0u)
-          << r.message;
+          << outcomeWords(r);
       EXPECT_EQ(r.line, 2u);
       EXPECT_EQ(r.column, beforeRef.size() - doctype.size());
       ASSERT_EQ(entries(m), 1u);
@@ -260,7 +260,7 @@ TEST(Hostile, EntityBombsInTheDoctypeAreNeverExpanded) {
     // Declared but never referenced: the document reads as if the DOCTYPE were not there.
     Martif m;
     const ReadOutcome r = readEveryWay(doctype + head + pair + tail, m);
-    ASSERT_TRUE(r.ok()) << r.message;
+    ASSERT_TRUE(r.ok()) << outcomeWords(r);
     EXPECT_EQ(entries(m), 1u);
   }
 }

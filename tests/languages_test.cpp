@@ -3,10 +3,10 @@
 // rewrite into <ntig><termGrp> would have them read.
 
 #include "corpus.hpp"
-#include "reading/outcome/messages.hpp"
 #include "reading/reading.hpp"
 #include "same_reading.hpp"
 #include "termbase/glossary.hpp"
+#include "words/warnings.hpp"
 
 #include <gtest/gtest.h>
 

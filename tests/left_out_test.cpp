@@ -4,10 +4,10 @@
 // down to a byte, on 1, 2 and 4 threads), which must give the same rows and facts.
 
 #include "corpus.hpp"
-#include "reading/outcome/messages.hpp"
 #include "reading/reading.hpp"
 #include "same_reading.hpp"
 #include "termbase/glossary.hpp"
+#include "words/warnings.hpp"
 
 #include <gtest/gtest.h>
 

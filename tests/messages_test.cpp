@@ -1,7 +1,12 @@
 #include "console/wrap.hpp"
-#include "reading/outcome/messages.hpp"
-#include "reading/outcome/summary.hpp"
 #include "terminal_screen.hpp"
+#include "words/character_names.hpp"
+#include "words/failures.hpp"
+#include "words/fault_words.hpp"
+#include "words/notices.hpp"
+#include "words/numbers.hpp"
+#include "words/page_words.hpp"
+#include "words/warnings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +82,7 @@ std::string withNames(std::string text) {
                                      {"4141", "\\fIline\\fP"},
                                      {"4343", "\\fIcolumn\\fP"},
                                      {"4545", "\\fIlines\\fP"},
+                                     {"ENCODING", "\\fIencoding\\fP"},
                                      {"2.3 GB", "\\fIsize\\fP"}}) {
     for (size_t at = 0; (at = text.find(number, at)) != std::string::npos; at += name.size())
       text.replace(at, number.size(), name);
@@ -84,8 +90,11 @@ std::string withNames(std::string text) {
   return text;
 }
 
-std::string conversion(std::string_view, std::string_view, std::string_view, std::string_view) {
-  return "\\fIconversion\\fP";
+// text with the words of what replaces given in their place.
+std::string withWords(std::string text, const std::string& replaced, std::string_view words) {
+  if (const size_t at = text.find(replaced); !replaced.empty() && at != std::string::npos)
+    text.replace(at, replaced.size(), words);
+  return text;
 }
 
 // Every message the program gives stands in the man page, word for word, with its variable
@@ -113,16 +122,25 @@ TEST(Messages, EachStandsInTheManPage) {
     messages.push_back(
         glossaryFailure(names, GlossaryStep::Close, failure(FileProblem::Other), previousKept));
   }
-  ReadOutcome read = failedAt(4141, 4343, "\\fIreason\\fP");
-  messages.push_back(readFailure(names, read, {}, conversion));
+  // A failure of the document, its reason named; then what the glossary holds, and what to
+  // do, with the conversion named.
+  const ReadOutcome read = failedAt(4141, 4343, {.kind = FaultKind::NoRoot});
+  messages.push_back(withWords(readFailure(names, read, {}, SystemKind::Posix),
+                               faultWords(read.fault), "\\fIreason\\fP"));
   for (const RowsKept kept : {RowsKept{0, 0}, RowsKept{1, 1}, RowsKept{4242, 4242},
                               RowsKept{1, 4545}, RowsKept{4242, 4545}})
     messages.push_back(rowsBeforeFailure(names, kept));
-  for (const LikelyCause cause :
-       {LikelyCause::BrokenMarkup, LikelyCause::LegacyEncoding, LikelyCause::Encoding,
-        LikelyCause::CutShort, LikelyCause::Empty}) {
-    read.cause = cause;
-    messages.push_back(causeAndNextStep(names, read, conversion));
+  for (const SystemKind system : {SystemKind::Posix, SystemKind::Windows}) {
+    const std::string conversion = conversionWords(system, "ENCODING", names.input);
+    messages.push_back(conversion);
+    for (const LikelyCause cause :
+         {LikelyCause::BrokenMarkup, LikelyCause::LegacyEncoding, LikelyCause::Encoding,
+          LikelyCause::CutShort, LikelyCause::Empty})
+      messages.push_back(withWords(
+          nextStep(names, cause, "ENCODING", system),
+          conversionWords(system, cause == LikelyCause::Encoding ? "ENCODING" : "WINDOWS-1252",
+                          names.input),
+          "\\fIconversion\\fP"));
   }
   messages.push_back(outOfMemoryWhileReading(2'345'678'901));
   messages.push_back(outOfMemoryWhileConverting(names));
@@ -204,6 +222,87 @@ TEST(Messages, EachStandsInTheManPage) {
   }
 }
 
+// What was wrong in the document, for each kind of fault: the man page's words for it stand in
+// its DIAGNOSTICS and in the fault's words, its variable parts named as the page names them.
+TEST(Messages, EachFaultStandsInTheManPage) {
+  const std::string name = "\\fIname\\fP";
+  const std::string malformed = "malformed XML declaration:";
+  const std::string endsInside = "the document ends ";
+  const struct {
+    Fault fault;
+    std::vector<std::string> pageWords;
+  } cases[] = {
+      {{.kind = FaultKind::EmptyFile}, {"the file is empty (0 bytes)"}},
+      {{.kind = FaultKind::WideFile, .seen = "UTF-16"}, {"the file is UTF-16: only UTF-8 is read"}},
+      {{.kind = FaultKind::WideFile, .seen = "UTF-32"}, {"the file is UTF-32: only UTF-8 is read"}},
+      {{.kind = FaultKind::BinaryData}, {"binary data, not text"}},
+      {{.kind = FaultKind::NoMarkup},
+       {"not XML: the file is text without any markup, so it has no root element"}},
+      {{.kind = FaultKind::NoRoot}, {"no root element"}},
+      {{.kind = FaultKind::DeclarationNotFirst},
+       {"an XML declaration may stand only at the start of the file"}},
+      {{.kind = FaultKind::UnsupportedVersion, .seen = "1.1"}, {"unsupported XML version"}},
+      {{.kind = FaultKind::UnsupportedEncoding, .seen = "\\fIencoding\\fP"},
+       {"unsupported encoding \"\\fIencoding\\fP\": only UTF-8 is read"}},
+      {{.kind = FaultKind::OtherNameOfUtf8, .seen = "utf8"},
+       {"unsupported encoding name", "encoding=\"UTF-8\""}},
+      {{.kind = FaultKind::NameOfAscii, .seen = "ASCII"},
+       {"unsupported encoding name", "encoding=\"UTF-8\""}},
+      {{.kind = FaultKind::WideEncodingDeclared, .seen = "UTF-16"},
+       {"the declaration names encoding", ", but the file's bytes are not"}},
+      {{.kind = FaultKind::UnknownPart, .seen = "lang"}, {malformed}},
+      {{.kind = FaultKind::VersionNotFirst}, {malformed}},
+      {{.kind = FaultKind::PartTwice}, {malformed}},
+      {{.kind = FaultKind::PartOutOfOrder}, {malformed}},
+      {{.kind = FaultKind::NoSpaceBeforePart}, {malformed}},
+      {{.kind = FaultKind::NotAnEncodingName, .seen = "8"}, {malformed}},
+      {{.kind = FaultKind::StandaloneValue, .seen = "Yes"}, {malformed}},
+      {{.kind = FaultKind::UnexpectedCharacter, .byte = '>'}, {malformed}},
+      {{.kind = FaultKind::NoVersion}, {malformed}},
+      {{.kind = FaultKind::NoEquals}, {malformed}},
+      {{.kind = FaultKind::UnquotedValue}, {malformed}},
+      {{.kind = FaultKind::UnclosedValue}, {malformed}},
+      {{.kind = FaultKind::UnclosedDeclaration}, {malformed}},
+      {{.kind = FaultKind::WrongRoot, .seen = name},
+       {"root element is <" + name + ">, expected <martif>"}},
+      {{.kind = FaultKind::MismatchedEndTag, .seen = "\\fIfound\\fP", .expected = "\\fIopen\\fP"},
+       {"mismatched end tag </\\fIfound\\fP>: expected </\\fIopen\\fP>"}},
+      {{.kind = FaultKind::EndsEarly, .expected = name},
+       {"the document ends before the end tag </" + name + ">"}},
+      {{.kind = FaultKind::EndsEarly}, {endsInside, "before the root element closes"}},
+      {{.kind = FaultKind::InvalidUtf8}, {"invalid UTF-8 byte sequence: the file must be UTF-8"}},
+      {{.kind = FaultKind::NotWellFormed}, {"not well-formed:"}},
+      {{.kind = FaultKind::UnfinishedMarkup}, {endsInside, "inside unfinished markup"}},
+      {{.kind = FaultKind::PartialCharacter}, {endsInside, "in the middle of a character"}},
+      {{.kind = FaultKind::UnfinishedCdata}, {endsInside, "inside a CDATA section"}},
+      {{.kind = FaultKind::UndefinedEntity, .seen = name, .declared = true},
+       {"entity &" + name + "; is declared in the DOCTYPE, which is not read"}},
+      {{.kind = FaultKind::UndefinedEntity, .seen = name},
+       {"undefined entity &" + name + ";, not one of XML's five"}},
+      {{.kind = FaultKind::ForbiddenCharacterRef},
+       {"character reference to a character that XML does not allow"}},
+      {{.kind = FaultKind::DuplicateAttribute}, {"duplicate attribute"}},
+      {{.kind = FaultKind::DeclarationInDocument},
+       {"an XML declaration may stand only at the start of the file"}},
+      {{.kind = FaultKind::OtherExpatError, .expatWords = "syntax error"}, {"not well-formed:"}},
+  };
+  const std::string page = manPage();
+  ASSERT_FALSE(page.empty()) << MAN_PAGE;
+  std::vector<bool> covered(static_cast<size_t>(FaultKind::OtherExpatError) + 1);
+  for (const auto& c : cases) {
+    covered[static_cast<size_t>(c.fault.kind)] = true;
+    const std::string words = faultWords(c.fault);
+    for (const std::string& part : c.pageWords) {
+      EXPECT_NE(page.find(part), std::string::npos) << part;
+      EXPECT_NE(words.find(part), std::string::npos) << words << "\n  lacks " << part;
+    }
+  }
+  for (size_t kind = 1; kind < covered.size(); ++kind)
+    EXPECT_TRUE(covered[kind]) << "fault kind " << kind << " has no line in the man page's test";
+  // The advice after an undefined entity, as the page shows it.
+  EXPECT_NE(page.find(insteadOf("nbsp")), std::string::npos) << insteadOf("nbsp");
+}
+
 } // namespace
 
 TEST(PageWords, CountsAndTheSavedName) {
@@ -249,9 +348,7 @@ TEST(PageWords, AnEmptyFileWithoutTheProgramsRewrites) {
   FileNames names;
   names.input = "terms.tbx";
   names.advisesRewrites = false;
-  ReadOutcome read = failedAt(1, 1, "the file is empty (0 bytes)");
-  read.cause = LikelyCause::Empty;
-  const std::string words = causeAndNextStep(names, read, nullptr);
+  const std::string words = nextStep(names, LikelyCause::Empty, {}, SystemKind::Browser);
   EXPECT_EQ(words.find("README"), std::string::npos) << words;
   EXPECT_EQ(words.find(".old."), std::string::npos) << words;
   EXPECT_NE(words.find("take the term base again"), std::string::npos) << words;

@@ -103,7 +103,7 @@ TEST(OutOfMemory, AnyAllocationThatFailsEndsTheReadingCleanly) {
           EXPECT_EQ(dump(outcome) + dump(m), dump(wholeOutcome) + dump(whole));
           continue;
         }
-        EXPECT_EQ(outcome.message, "out of memory");
+        EXPECT_EQ(outcome.fault.kind, FaultKind::None);
         EXPECT_EQ(outcome.line + outcome.column, 0u);
         // Every entry kept is whole.
         const std::vector<TermEntry>& kept = m.MartifText.MartifBody.TermEntries;

@@ -3,7 +3,8 @@
 // first bytes.
 
 #include "reading/input/input.hpp"
-#include "reading/input/prolog.hpp"
+#include "reading/prolog/prolog.hpp"
+#include "words/fault_words.hpp"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +116,9 @@ TEST(Prolog, TheRootIsFoundAsInTheWholeInput) {
     const ReadOutcome want = findRoot(c.text, root, &wantDeclared);
     {
       SCOPED_TRACE(c.text.substr(0, 60));
-      EXPECT_EQ(want.ok(), c.message.empty()) << want.message;
-      EXPECT_EQ(want.message.substr(0, c.message.size()), c.message);
+      const std::string message = outcomeWords(want);
+      EXPECT_EQ(want.ok(), c.message.empty()) << message;
+      EXPECT_EQ(message.substr(0, c.message.size()), c.message);
       if (want.ok()) {
         const Position at = positionAt(c.text, root);
         EXPECT_EQ(at.line, c.line);
@@ -138,8 +140,8 @@ TEST(Prolog, TheRootIsFoundAsInTheWholeInput) {
       EXPECT_EQ(got.ok(), want.ok());
       EXPECT_EQ(got.line, want.line);
       EXPECT_EQ(got.column, want.column);
-      EXPECT_EQ(got.message, want.message);
-      EXPECT_EQ(got.cause, want.cause);
+      EXPECT_EQ(outcomeWords(got), outcomeWords(want));
+      EXPECT_TRUE(got.fault == want.fault);
       EXPECT_EQ(declared, wantDeclared);
       if (want.ok()) {
         EXPECT_EQ(start.line, c.line);
@@ -171,11 +173,11 @@ TEST(Prolog, BinaryDataIsRefusedAtOnceAndAFailingSourceEndsTheInput) {
   std::string doc;
   Position start;
   const ReadOutcome refused = findRootInInput(zeros, doc, start, nullptr, 1 << 16);
-  EXPECT_EQ(refused.message.rfind("binary data, not text (byte 0x00): the file is not a term "
-                                  "base",
-                                  0),
+  EXPECT_EQ(outcomeWords(refused).rfind("binary data, not text (byte 0x00): the file is not a term "
+                                        "base",
+                                        0),
             0u)
-      << refused.message;
+      << outcomeWords(refused);
   EXPECT_EQ(refused.line, 1u);
   EXPECT_EQ(refused.column, 1u);
   EXPECT_EQ(pulls, 1);
@@ -185,7 +187,7 @@ TEST(Prolog, BinaryDataIsRefusedAtOnceAndAFailingSourceEndsTheInput) {
   Input input;
   input.source = {pullText, &failing};
   const ReadOutcome cut = findRootInInput(input, doc, start, nullptr, 4);
-  EXPECT_EQ(cut.message, "no root element: expected a term base with root <martif>");
+  EXPECT_EQ(outcomeWords(cut), "no root element: expected a term base with root <martif>");
   EXPECT_EQ(cut.line, 2u);
   EXPECT_EQ(cut.column, 6u);
   EXPECT_EQ(input.error, 5);
@@ -228,7 +230,7 @@ TEST(Prolog, ALongCommentIsReadThroughWithoutKeepingIt) {
   std::string doc;
   Position start;
   const ReadOutcome outcome = findRootInInput(input, doc, start, nullptr, chunk);
-  ASSERT_TRUE(outcome.ok()) << outcome.message;
+  ASSERT_TRUE(outcome.ok()) << outcomeWords(outcome);
   EXPECT_EQ(start.line, comment.size / 20 + 2);
   EXPECT_EQ(start.column, 1u);
   EXPECT_EQ(doc, "<martif>");

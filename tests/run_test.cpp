@@ -1,13 +1,14 @@
 #include "big_documents.hpp"
 #include "corpus.hpp"
 #include "platform/platform.hpp"
-#include "reading/outcome/messages.hpp"
-#include "reading/outcome/summary.hpp"
 #include "reading/reading.hpp"
 #include "scratch.hpp"
 #include "system_errors.hpp"
 #include "termbase/glossary.hpp"
 #include "terminal_screen.hpp"
+#include "words/advice.hpp"
+#include "words/numbers.hpp"
+#include "words/warnings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -654,8 +655,7 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
        input("<martif><text><body><termEntry><langSet><ntig><termGrp><term>caf\xE9</term>"),
        "MicrosoftTermCollection.tbx:1:65: invalid UTF-8 byte sequence: the file must be UTF-8" +
            noRow + "the file was probably saved in a legacy encoding such as Windows-1252: " +
-           conversionAdvice("WINDOWS-1252", "MicrosoftTermCollection.tbx",
-                            "MicrosoftTermCollection.new.tbx", "MicrosoftTermCollection.old.tbx"),
+           conversionWords(systemKind(), "WINDOWS-1252", "MicrosoftTermCollection.tbx"),
        outTxtHolds("")},
       // Nothing of the file was read: the glossary of the last good run stays.
       {"wrong root keeps out.txt",
@@ -680,7 +680,7 @@ TEST_F(ProgramRun, FailuresAreReportedWithStatusOne) {
       "open out.txt: " + describe({accessDenied}) +
       ": the previous out.txt, if any, is kept; check that out.txt is not read-only and that you "
       "may write in its folder (" +
-      permissionsAdvice() + "), or run in a folder of your own";
+      std::string(permissionsWords(systemKind())) + "), or run in a folder of your own";
   bool refused = false;
   {
     const fs::path probe = root / "read-only";
@@ -960,9 +960,7 @@ TEST_F(ProgramRun, ConversionAdviceFitsTheSystem) {
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><martif/>");
   const Outcome r = run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(conversionAdvice("ISO-8859-1", "MicrosoftTermCollection.tbx",
-                                        "MicrosoftTermCollection.new.tbx",
-                                        "MicrosoftTermCollection.old.tbx")),
+  EXPECT_NE(r.err.find(conversionWords(systemKind(), "ISO-8859-1", "MicrosoftTermCollection.tbx")),
             std::string::npos)
       << r.err;
 }

@@ -4,6 +4,7 @@
 // their dumps do.
 
 #include "reading/reading.hpp"
+#include "words/fault_words.hpp"
 
 #include <string>
 #include <string_view>
@@ -79,13 +80,30 @@ inline bool sameTree(const Martif& a, const Martif& b) {
   return true;
 }
 
+// The fault's record whole, so that two readings agree on it field by field, not only on its
+// words.
+inline std::string dump(const Fault& f) {
+  std::string out = "(fault ";
+  out += std::to_string(static_cast<int>(f.kind));
+  dumpField(out, " seen", f.seen);
+  dumpField(out, "expected", f.expected);
+  out += "part=";
+  out += std::to_string(static_cast<int>(f.part));
+  out += ',';
+  out += std::to_string(static_cast<int>(f.laterPart));
+  out += " byte=";
+  out += std::to_string(f.byte);
+  out += f.declared ? " declared" : "";
+  dumpField(out, " expat", f.expatWords);
+  out += ')';
+  return out;
+}
+
 inline std::string dump(const ReadOutcome& r) {
   return (r.ok() ? "ok " : "failed ") + std::to_string(r.line) + ":" + std::to_string(r.column) +
-         " " + r.message + (r.rootRead ? " (root read)" : "") +
+         " " + outcomeWords(r) + (r.rootRead ? " (root read)" : "") +
          (r.ended == Ended::outOfMemory ? " (out of memory)" : "") +
-         (r.cause != LikelyCause::None
-              ? " (likely cause " + std::to_string(static_cast<int>(r.cause)) + ")"
-              : "");
+         (r.fault.kind != FaultKind::None ? dump(r.fault) : "");
 }
 
 // The facts as text: two readings found the same when their dumps are the same.

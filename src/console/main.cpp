@@ -55,7 +55,7 @@ void showProgress(const std::string& text) {
 FileFailure failureOf(SystemError error, const char* path = nullptr) {
   FileFailure failure;
   failure.reason = describe(error);
-  failure.permissions = permissionsAdvice();
+  failure.permissions = permissionsWords(systemKind());
   if (path && isFolder(path))
     failure.problem = FileProblem::Folder;
   else if (isNotFoundError(error))
@@ -179,7 +179,7 @@ int convert(Run& run) {
     inputFailure = failureOf(sourceError);
   const RunReport report =
       reportRun(names, {&read, &facts, glossary.rows, size, sourceError ? &inputFailure : nullptr},
-                conversionAdvice);
+                systemKind());
   // Rows of the entries read before a failure are still kept, then the failure reported.
   if (!report.keepsRows)
     abandonGlossary(glossary);
@@ -216,6 +216,6 @@ int main(int argc, char**) {
   // Started by a double-click, the program has a console window of its own, which closes as
   // soon as it ends: the messages stay until the person has read them.
   if (waitsForEnterAtEnd(consoleState()))
-    waitForEnter("Press Enter to close this window.\n");
+    waitForEnter(closeWindowPrompt);
   return status;
 }

@@ -1,12 +1,12 @@
 #include "console/progress.hpp"
 
+#include "words/numbers.hpp"
+
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
 constexpr double redrawEvery = 0.2;
-constexpr double megabyte = 1e6;
 // The shortest line: the percentage.
 constexpr size_t shortest = 4;
 
@@ -29,26 +29,21 @@ std::string progressUpdate(Progress& progress, std::uint64_t done, double now) {
   progress.drawn = now;
   done = std::min(done, progress.total);
   // The percentage, then what fits of the size and the speed.
-  char line[96];
-  int n =
-      std::snprintf(line, sizeof line, "%3u%%", static_cast<unsigned>(done * 100 / progress.total));
-  const int withSize =
-      n + std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " of %.0f MB read",
-                        static_cast<double>(progress.total) / megabyte);
-  if (static_cast<size_t>(withSize) <= progress.most)
-    n = withSize;
-  const double seconds = now - progress.started;
-  if (n == withSize && done > 0 && seconds >= redrawEvery) {
-    const int withSpeed =
-        n + std::snprintf(line + n, sizeof line - static_cast<size_t>(n), ", %.0f MB/s",
-                          static_cast<double>(done) / megabyte / seconds);
-    if (static_cast<size_t>(withSpeed) <= progress.most)
-      n = withSpeed;
+  std::string line = shareRead(done, progress.total);
+  if (const std::string size = sizeToRead(progress.total);
+      line.size() + size.size() <= progress.most) {
+    line += size;
+    const double seconds = now - progress.started;
+    if (done > 0 && seconds >= redrawEvery) {
+      if (const std::string speed = readingSpeed(done, seconds);
+          line.size() + speed.size() <= progress.most)
+        line += speed;
+    }
   }
-  const size_t width = static_cast<size_t>(n);
+  const size_t width = line.size();
   // A shorter line than the one before is padded to cover it.
   std::string text = "\r";
-  text.append(line, width);
+  text += line;
   if (width < progress.width)
     text.append(progress.width - width, ' ');
   progress.width = std::max(progress.width, width);

@@ -4,6 +4,8 @@
 // platform_windows.cpp implement it, and CMake builds the one for the target. Nothing here
 // throws; failures come back as a SystemError, and describe() words them for a person.
 
+#include "platform/system_kind.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -105,10 +107,6 @@ SystemError outOfMemoryError();
 // words of a refused access.
 bool isFolder(const char* path);
 
-// Where a person sees who may read or write a file and its folder, in words that fit in a
-// message's parentheses: ls -l on POSIX, Explorer's Properties on Windows.
-std::string permissionsAdvice();
-
 // The system's description of error, in UTF-8 and without a line end: "No such file or
 // directory" on Linux, "The system cannot find the file specified." on Windows.
 std::string describe(SystemError error);
@@ -140,12 +138,8 @@ unsigned standardErrorColumns();
 // The working directory, in UTF-8.
 SystemError currentDirectory(std::string& path);
 
-// How to convert file from encoding (an encoding name, or "UTF-16" or "UTF-32") to UTF-8 and
-// change its declaration to say so, with what the system offers, in words that end a message.
-// A command given writes the new file written, and only once that has worked moves file to
-// original and written to file: pasted whole or cut short, it never loses the file.
-std::string conversionAdvice(std::string_view encoding, std::string_view file,
-                             std::string_view written, std::string_view original);
+// The system built for, whose tools a message's advice names.
+SystemKind systemKind();
 
 // What tells whether the program runs in a console window of its own, as when a person
 // double-clicks it in Windows' Explorer: the window would close as soon as the program ends.

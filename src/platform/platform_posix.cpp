@@ -244,8 +244,6 @@ bool isFolder(const char* path) {
   return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string permissionsAdvice() { return "ls -l shows them"; }
-
 std::string describe(SystemError error) { return std::strerror(error.code); }
 
 std::string localTimestamp() {
@@ -286,38 +284,7 @@ SystemError currentDirectory(std::string& path) {
   }
 }
 
-namespace {
-
-// name as one word of a shell command: as it is when it holds only characters the shell takes
-// literally, else in single quotes.
-std::string shellWord(std::string_view name) {
-  const auto plain = [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '_' || c == '-' || c == '/';
-  };
-  if (!name.empty() && name.front() != '-' && std::all_of(name.begin(), name.end(), plain))
-    return std::string(name);
-  std::string word = "'";
-  for (const char c : name)
-    word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return word + "'";
-}
-
-} // namespace
-
-std::string conversionAdvice(std::string_view encoding, std::string_view file,
-                             std::string_view written, std::string_view original) {
-  const std::string from = shellWord(file);
-  const std::string to = shellWord(written);
-  // The declaration's encoding, in single or double quotes, on the first line, where the
-  // declaration stands; a file without one is left as iconv wrote it.
-  return "convert it to UTF-8 and change its declaration to encoding=\"UTF-8\", keeping the "
-         "original as " +
-         std::string(original) + ", with this command in its folder: iconv -f " +
-         shellWord(encoding) + " -t UTF-8 " + from + " > " + to +
-         " && sed -i \"1s/encoding=[\\\"'][^\\\"']*[\\\"']/encoding=\\\"UTF-8\\\"/\" " + to +
-         " && mv " + from + " " + shellWord(original) + " && mv " + to + " " + from;
-}
+SystemKind systemKind() { return SystemKind::Posix; }
 
 ConsoleState consoleState() { return {}; }
 

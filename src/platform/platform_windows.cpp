@@ -249,10 +249,6 @@ bool isFolder(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::string permissionsAdvice() {
-  return "Properties in Explorer shows them: Read-only, and on the Security tab who may write";
-}
-
 std::string describe(SystemError systemError) {
   const int error = systemError.code;
   wchar_t* text = nullptr;
@@ -366,15 +362,7 @@ SystemError currentDirectory(std::string& path) {
   }
 }
 
-// Notepad is on every Windows and reads UTF-16 with its byte-order mark, and a legacy file in
-// the system's code page, which is what such files are in there; iconv is seldom at hand.
-std::string conversionAdvice(std::string_view, std::string_view file, std::string_view written,
-                             std::string_view original) {
-  return "open it in Notepad, change its declaration to encoding=\"UTF-8\", save it with File > "
-         "Save as, Encoding \"UTF-8\", as " +
-         std::string(written) + ", then rename " + std::string(file) + " to " +
-         std::string(original) + " and " + std::string(written) + " to " + std::string(file);
-}
+SystemKind systemKind() { return SystemKind::Windows; }
 
 ConsoleState consoleState() {
   ConsoleState console;

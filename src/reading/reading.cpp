@@ -1,8 +1,8 @@
 #include "reading/reading.hpp"
 
 #include "reading/events/events.hpp"
-#include "reading/input/prolog.hpp"
 #include "reading/pieces/pieces.hpp"
+#include "reading/prolog/prolog.hpp"
 #include "reading/stretch.hpp"
 
 #include <algorithm>

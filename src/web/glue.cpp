@@ -236,7 +236,7 @@ RunReport convert(std::uint64_t size, FileNames names, const RowChoice& choice, 
     report.messages.push_back({MessageKind::Failure, unreadableFailure(names.input, pullReason())});
   } else {
     report =
-        reportRun(names, {&read, &facts, kept.rows.rows, size, nullptr, &choice}, conversionAdvice);
+        reportRun(names, {&read, &facts, kept.rows.rows, size, nullptr, &choice}, systemKind());
   }
   if (report.keepsRows) {
     giveRows(kept);
@@ -349,6 +349,10 @@ void webSayRowsShown(double shown, double all, const char* search, int counting,
 }
 
 void webSayStopped(const char* input, const char* reason) { say(stoppedFailure(input, reason)); }
+
+// The page's hints under a failure's messages and beside its choices.
+void webSayRetryAdvice() { say(retryAdvice); }
+void webSayChoicesNote() { say(choicesNote); }
 
 // The status of a conversion that stopped short of its end, and the kind of its message.
 void webSayFailedStatus() { say(statusName(RunStatus::Failed)); }

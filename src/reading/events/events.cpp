@@ -4,9 +4,9 @@ namespace {
 
 void stop(ReadState& e) { e.stopped = true; }
 
-void fail(ReadState& e, std::string message) {
+void fail(ReadState& e, Fault fault) {
   const Position at = e.where();
-  e.failure = failedAt(at.line, at.column, std::move(message));
+  e.failure = failedAt(at.line, at.column, std::move(fault));
   stop(e);
 }
 
@@ -45,7 +45,7 @@ void startElement(ReadState& e, std::string_view name, std::span<const Attribute
     return;
   const bool wasInEntry = e.binding.inEntry;
   if (!bindStart(e.binding, name, attributes))
-    return fail(e, wrongRoot(name));
+    return fail(e, {.kind = FaultKind::WrongRoot, .seen = faultText(name)});
   if (e.binding.inEntry && !wasInEntry)
     beginEntryLines(e.lines, static_cast<size_t>(offset), [&] { return e.where().line; });
   pushOpen(e.open, name);

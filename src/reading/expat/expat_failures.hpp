@@ -1,8 +1,8 @@
 #pragma once
 
-// The words for what expat found wrong: for the readers' own files, which alone see expat.
+// What expat found wrong, as a fault: for the readers' own files, which alone see expat.
 
-#include "reading/outcome/outcome.hpp"
+#include "reading/outcome/fault.hpp"
 
 #include <expat.h>
 
@@ -11,11 +11,8 @@
 #include <string_view>
 #include <vector>
 
-// What is wrong at offset at of doc, where expat stopped with code and innermost is the
-// element open there; declared names the entities that the document type declaration
-// declares. For a mismatched end tag, at is where expat points: the name after "</".
-std::string describe(XML_Error code, std::string_view doc, size_t at, std::string_view innermost,
-                     const std::vector<std::string>& declared);
-
-// What most likely lies behind the fault at offset at of doc, where expat stopped with code.
-LikelyCause likelyCause(XML_Error code, std::string_view doc, size_t at);
+// The fault at offset at of doc, where expat stopped with code and innermost is the element
+// open there; declared names the entities that the document type declaration declares. For a
+// mismatched end tag, at is where expat points: the name after "</".
+Fault expatFault(XML_Error code, std::string_view doc, size_t at, std::string_view innermost,
+                 const std::vector<std::string>& declared);

@@ -193,12 +193,11 @@ ReadOutcome howItEnded(XML_Parser parser, ReadState& e, XML_Status status, std::
       return outOfMemory();
     const XML_Index index = XML_GetCurrentByteIndex(parser);
     const Position at = where(parser, shift);
-    ReadOutcome outcome = failedAt(at.line, at.column, {});
     const size_t from = index < restAt ? rest.size() : static_cast<size_t>(index - restAt);
     static const std::vector<std::string> none;
-    outcome.message =
-        describe(code, rest, from, innermost(e.open), e.declared ? *e.declared : none);
-    outcome.cause = likelyCause(code, rest, from);
+    ReadOutcome outcome =
+        failedAt(at.line, at.column,
+                 expatFault(code, rest, from, innermost(e.open), e.declared ? *e.declared : none));
     // expat points at the name after "</"; the message points at the tag itself.
     if (code == XML_ERROR_TAG_MISMATCH && outcome.column > 2)
       outcome.column -= 2;
@@ -206,10 +205,8 @@ ReadOutcome howItEnded(XML_Parser parser, ReadState& e, XML_Status status, std::
   }
   if (final) {
     const Position at = where(parser, shift);
-    ReadOutcome outcome =
-        failedAt(at.line, at.column, "the document ends before the root element closes");
-    outcome.cause = LikelyCause::CutShort;
-    return outcome;
+    // The root's end tag is missing.
+    return failedAt(at.line, at.column, {.kind = FaultKind::EndsEarly});
   }
   return {};
 }

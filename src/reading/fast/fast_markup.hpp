@@ -4,6 +4,7 @@
 // read over as expat would, each checked for what it may not hold; a CDATA section's text is told.
 
 #include "reading/fast/fast_reading.hpp"
+#include "text/ascii_case.hpp"
 
 #include <string_view>
 

@@ -3,6 +3,7 @@
 #include "reading/fast/byte_scan_plain.hpp"
 #include "reading/fast/vector_scan.hpp"
 #include "reading/outcome/outcome.hpp"
+#include "text/ascii_case.hpp"
 #include "text/utf8.hpp"
 #include "text/xml_chars.hpp"
 

@@ -1,5 +1,7 @@
 #include "reading/outcome/report.hpp"
 
+#include "words/warnings.hpp"
+
 std::string_view statusName(RunStatus status) {
   switch (status) {
   case RunStatus::Converted:
@@ -15,7 +17,7 @@ std::string_view messageKindName(MessageKind kind) {
   return kind == MessageKind::Failure ? "failure" : "warning";
 }
 
-RunReport reportRun(const FileNames& names, const RunResult& result, ConversionAdvice advice) {
+RunReport reportRun(const FileNames& names, const RunResult& result, SystemKind system) {
   const ReadOutcome& read = *result.read;
   RunReport report;
   const auto fail = [&](RunStatus status, std::string text) {
@@ -37,12 +39,12 @@ RunReport reportRun(const FileNames& names, const RunResult& result, ConversionA
   // Nothing was read before the root's start tag.
   if (read.failedBeforeRoot()) {
     report.keepsRows = false;
-    fail(RunStatus::Failed, readFailure(names, read, rowsKept(result.rows, *result.facts), advice));
+    fail(RunStatus::Failed, readFailure(names, read, rowsKept(result.rows, *result.facts), system));
     return report;
   }
   if (!read.ok())
     fail(RunStatus::Partial,
-         readFailure(names, read, rowsKept(result.rows, *result.facts), advice));
+         readFailure(names, read, rowsKept(result.rows, *result.facts), system));
   // The rows kept are told of whether the document was read to its end or not.
   for (std::string& text :
        glossaryWarnings(*result.facts, names, result.choice ? *result.choice : RowChoice{}))

@@ -4,10 +4,11 @@
 // rows, and the messages to give, in order, with their words. The console program and the page
 // both report through here, so that a run says the same in either.
 
-#include "reading/outcome/messages.hpp"
+#include "platform/system_kind.hpp"
 #include "reading/outcome/outcome.hpp"
 #include "reading/read_settings.hpp"
 #include "termbase/entry_facts.hpp"
+#include "words/failures.hpp"
 
 #include <cstdint>
 #include <string>
@@ -59,4 +60,5 @@ struct RunReport {
   std::vector<RunMessage> messages;
 };
 
-RunReport reportRun(const FileNames& names, const RunResult& result, ConversionAdvice advice);
+// system: whose tools the advice names.
+RunReport reportRun(const FileNames& names, const RunResult& result, SystemKind system);

@@ -50,6 +50,9 @@ const words = (() => {
     return TbxCore({ instantiateWasm, page: handlers, print() {}, printErr() {} })
       .then((made) => {
         core = made;
+        // The page's hints, in the core's words.
+        $('advice').textContent = say('webSayRetryAdvice');
+        $('choices-note').textContent = say('webSayChoicesNote');
         return module;
       });
   });

@@ -1,26 +1,14 @@
 #pragma once
 
 // The page's words around a conversion: the summary of a run, the counts of rows, the name and
-// note of the glossary to save, the progress and the failures only a browser meets. Numbers are
-// written one way throughout: grouped by thousands with commas, "41,924".
+// note of the glossary to save, the progress, the failures only a browser meets and the page's
+// hints about them.
 
 #include "termbase/row_choice.hpp"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// n grouped by thousands: "7", "41,924", "1,000,000".
-std::string countInWords(std::uint64_t n);
-
-// "1 row", "41,924 rows".
-std::string rowsInWords(std::uint64_t rows);
-
-// "2 warnings", "1 warning".
-std::string warningsInWords(std::uint64_t warnings);
-
-// How far the reading of a file of size bytes has come: "12 MB of 100 MB".
-std::string progressInWords(std::uint64_t done, std::uint64_t size);
 
 // What the progress bar is labelled with while input is read: "Reading terms.tbx".
 std::string readingLabel(std::string_view input);
@@ -77,3 +65,13 @@ std::string unreadableFailure(std::string_view input, std::string_view reason);
 
 // The conversion stopped without ending (the worker failed; reason, the browser's words).
 std::string stoppedFailure(std::string_view input, std::string_view reason);
+
+// Under the messages of a failure: how to convert the rest.
+inline constexpr std::string_view retryAdvice =
+    "To convert the rest, do what the message says, then choose the term base here again.";
+
+// Beside the page's choices of what the rows hold: how their rows differ from the program's.
+inline constexpr std::string_view choicesNote =
+    "With these, the rows differ from those of the tbx2glossary program, which always reads the "
+    "first two language sets by position and no terms in <tig>, takes the last term and the "
+    "last termNote of a language set, and the definition at langSet/descripGrp/descrip alone.";

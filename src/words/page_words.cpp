@@ -1,39 +1,6 @@
-#include "reading/outcome/summary.hpp"
+#include "words/page_words.hpp"
 
-#include "reading/outcome/messages.hpp"
-
-std::string countInWords(std::uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string grouped;
-  grouped.reserve(digits.size() + digits.size() / 3);
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0)
-      grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
-namespace {
-
-std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
-  std::string words = countInWords(n);
-  words += ' ';
-  words += n == 1 ? one : many;
-  return words;
-}
-
-} // namespace
-
-std::string rowsInWords(std::uint64_t rows) { return counted(rows, "row", "rows"); }
-
-std::string warningsInWords(std::uint64_t warnings) {
-  return counted(warnings, "warning", "warnings");
-}
-
-std::string progressInWords(std::uint64_t done, std::uint64_t size) {
-  return sizeInWords(done) + " of " + sizeInWords(size);
-}
+#include "words/numbers.hpp"
 
 std::string readingLabel(std::string_view input) { return "Reading " + std::string(input); }
 

@@ -2,7 +2,6 @@
 
 #include "reading/input/input.hpp"
 #include "reading/outcome/outcome.hpp"
-#include "reading/read_settings.hpp"
 
 #include <cstddef>
 #include <string>

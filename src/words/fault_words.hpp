@@ -1,0 +1,14 @@
+#pragma once
+
+// What was wrong in a term base, in the words a failure's message gives it.
+
+#include "reading/outcome/outcome.hpp"
+
+#include <string>
+
+// fault in words: "mismatched end tag </a>: expected </b>".
+std::string faultWords(const Fault& fault);
+
+// How a reading ended, in words: its fault's when it failed; "out of memory", "cancelled" or
+// "not sure" when it ended so; empty when it is complete.
+std::string outcomeWords(const ReadOutcome& read);

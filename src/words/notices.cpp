@@ -1,0 +1,6 @@
+#include "words/notices.hpp"
+
+std::string argumentsNotice(const FileNames& names) {
+  return "command-line arguments are not read: the program converts " + std::string(names.input) +
+         " in the working directory to " + std::string(names.output) + ", as it does without them";
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The warnings a run gives after the rows, about what the rows of the term entries read leave
+// out or hold otherwise than a person may expect.
+
+#include "termbase/entry_facts.hpp"
+#include "termbase/row_choice.hpp"
+#include "words/file_names.hpp"
+
+#include <string>
+#include <vector>
+
+// The warnings to give after the rows, one line each, about the term entries read as facts
+// tell of them, read with choice. None when there is nothing to warn of.
+std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names = {},
+                                          const RowChoice& choice = {});
