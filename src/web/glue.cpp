@@ -11,12 +11,9 @@
 #include "tbx2glossary.hpp"
 
 #include <cstdint>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
-
-using namespace tbx2glossary;
 
 // The page's functions (library.js).
 extern "C" {
@@ -77,10 +74,11 @@ void tell(MessageKind kind, const std::string& text) {
 }
 
 // What the page keeps of the reading: the rows of out.txt not yet given to the page, as the
-// console program keeps them, and where the rows not yet told of end.
+// console program keeps them, where the rows not yet told of end, and the progress told.
 struct Kept {
   RowStore rows;
   std::vector<double> ends;
+  std::uint64_t told = 0;
 };
 
 Pulled pullSlice(void*, char* buffer, size_t capacity) {
@@ -91,6 +89,22 @@ Pulled pullSlice(void*, char* buffer, size_t capacity) {
   else
     pulled.bytes = n;
   return pulled;
+}
+
+// The browser's failure to read the file, in its words.
+FileFailure pullReason(void*, int) {
+  FileFailure failure;
+  failure.reason.resize(512);
+  failure.reason.resize(webPullReason(failure.reason.data(), failure.reason.size()));
+  return failure;
+}
+
+void tellProgress(void* context, std::uint64_t read) {
+  Kept& kept = *static_cast<Kept*>(context);
+  if (read >= kept.told + (std::uint64_t{1} << 20)) {
+    kept.told = read;
+    webProgress(static_cast<double>(read));
+  }
 }
 
 void giveRowBlock(std::string_view bytes) { webRows(bytes.data(), bytes.size()); }
@@ -125,56 +139,6 @@ void keepRows(void* context, std::vector<TermEntry>& entries) {
   giveFilledBlocks(kept);
 }
 
-// All that touches the reading: the file, pulled slice by slice through webPull by the same
-// streaming reading as the console program's, into kept and facts. unread is set when the
-// browser could not read the file.
-ReadOutcome readChosenFile(std::uint64_t size, const RowChoice& choice, Kept& kept,
-                           EntryFacts& facts, bool& unread) {
-  ReadSettings settings = settingsFor(size, 1);
-  // A page has one thread: the pieces are read one after the other on this one.
-  settings.threads = 1;
-  settings.facts = &facts;
-  // The page's own choices of what the rows hold; off, the rows are the console program's.
-  settings.choice = choice;
-  std::uint64_t told = 0;
-  settings.progress = [&](std::uint64_t read) {
-    if (read >= told + (std::uint64_t{1} << 20)) {
-      told = read;
-      webProgress(static_cast<double>(read));
-    }
-  };
-  Martif martif;
-  int sourceError = 0;
-  const ReadOutcome read =
-      readTermBase({pullSlice, nullptr}, martif, {keepRows, &kept}, settings, sourceError);
-  unread = sourceError != 0;
-  return read;
-}
-
-// A column's language, where all its rows have the one of its first.
-std::string_view columnLanguage(const ColumnLanguages& column) {
-  if (column.languages.met.empty() || column.firstOther.count != 0)
-    return {};
-  return column.languages.met.front().language;
-}
-
-// The name the page saves all the rows under (page.js's savedName, from the same facts).
-std::string pageGlossaryName(std::string_view input, bool partial, const RowChoice& choice,
-                             const EntryFacts& facts) {
-  GlossaryContent content;
-  if (!choice.sourceLanguage.empty() || !choice.targetLanguage.empty()) {
-    content.source = choice.sourceLanguage.empty() ? columnLanguage(facts.source)
-                                                   : std::string_view(choice.sourceLanguage);
-    content.target = choice.targetLanguage.empty() ? columnLanguage(facts.target)
-                                                   : std::string_view(choice.targetLanguage);
-  }
-  content.termsInTig = choice.termsInTig;
-  content.term = choice.term;
-  content.definitionElsewhere = choice.definitionElsewhere;
-  content.noteType = choice.noteType;
-  return glossaryFileName(input, partial, content);
-}
-
 // The facts the page's choices depend on.
 void giveFacts(const EntryFacts& facts) {
   // Names, each ended by a NUL.
@@ -188,12 +152,6 @@ void giveFacts(const EntryFacts& facts) {
   };
   const std::string languages = joined(facts.languages);
   const std::string noteTypes = joined(facts.noteTypes);
-  // A column's language, where all its rows have the one of its first.
-  const auto columnLanguage = [](const ColumnLanguages& column) -> std::string_view {
-    if (column.languages.met.empty() || column.firstOther.count != 0)
-      return {};
-    return column.languages.met.front().language;
-  };
   const std::string_view source = columnLanguage(facts.source);
   const std::string_view target = columnLanguage(facts.target);
   const int leftOut = (facts.severalTerms.count != 0 ? 1 : 0) |
@@ -213,79 +171,56 @@ void giveRows(Kept& kept) {
   giveRowEnds(kept);
 }
 
-std::string pullReason() {
-  std::string reason(512, '\0');
-  reason.resize(webPullReason(reason.data(), reason.size()));
-  return reason;
-}
-
-// Converts the file and gives the page its rows, facts and messages: how the run ended, and
-// whether the page keeps the rows.
-RunReport convert(std::uint64_t size, FileNames names, const RowChoice& choice, Kept& kept) {
-  EntryFacts facts;
-  bool unread = false;
-  const ReadOutcome read = readChosenFile(size, choice, kept, facts, unread);
-  // The messages name the glossary as the page saves it.
-  const std::string output = pageGlossaryName(names.input, !read.ok(), choice, facts);
-  names.output = output;
-  RunReport report;
-  if (unread) {
-    // The browser's failure to read the file is told in the page's words: choose it again.
-    report.status = RunStatus::Failed;
-    report.keepsRows = false;
-    report.messages.push_back({MessageKind::Failure, unreadableFailure(names.input, pullReason())});
-  } else {
-    report =
-        reportRun(names, {&read, &facts, kept.rows.rows, size, nullptr, &choice}, conversionAdvice);
-  }
-  if (report.keepsRows) {
-    giveRows(kept);
-    giveFacts(facts);
-  }
-  for (const RunMessage& message : report.messages)
-    tell(message.kind, message.text);
-  return report;
-}
-
-void done(const RunReport& report, std::uint64_t rows) {
+void done(const RunReport& report) {
   const std::string_view name = statusName(report.status);
   webDone(name.data(), name.size(), report.keepsRows ? 1 : 0,
-          static_cast<double>(report.keepsRows ? rows : 0));
+          static_cast<double>(report.keepsRows ? report.rows : 0));
 }
 
 } // namespace
 
 // Converts the file of size bytes named name (UTF-8, NUL-ended) that the page pulls, with the
 // page's choices (empty languages: by position; term: 0 the last, 1 the first, 2 the
-// preferred; an empty noteType: any); ends with webDone.
+// preferred; an empty noteType: any), by the same streaming reading as the console program's:
+// gives the page its rows, facts and messages, and ends with webDone.
 extern "C" void webConvert(double size, const char* name, int termsInTig,
                            const char* sourceLanguage, const char* targetLanguage, int term,
                            int definitionElsewhere, const char* noteType) {
-  FileNames names;
-  names.input = name;
-  names.tigAdvice = pageTigAdvice;
-  names.advisesRewrites = false;
-  names.termAdvice = pageTermAdvice;
-  names.definitionAdvice = pageDefinitionAdvice;
-  names.noteAdvice = pageNoteAdvice;
-  RowChoice choice;
+  Conversion conversion;
+  conversion.names.input = name;
+  conversion.names.tigAdvice = pageTigAdvice;
+  conversion.names.advisesRewrites = false;
+  conversion.names.termAdvice = pageTermAdvice;
+  conversion.names.definitionAdvice = pageDefinitionAdvice;
+  conversion.names.noteAdvice = pageNoteAdvice;
+  conversion.size = static_cast<std::uint64_t>(size);
+  // A page has one thread: the pieces are read one after the other on this one.
+  conversion.processors = 1;
+  conversion.advice = conversionAdvice;
+  conversion.inPage = true;
+  RowChoice& choice = conversion.choice;
   choice.termsInTig = termsInTig != 0;
   choice.sourceLanguage = sourceLanguage;
   choice.targetLanguage = targetLanguage;
   choice.term = termChoiceNumbered(term);
   choice.definitionElsewhere = definitionElsewhere != 0;
   choice.noteType = noteType;
-  try {
-    // The rows go with the worker's memory.
-    Kept* const kept = new Kept;
-    done(convert(static_cast<std::uint64_t>(size), names, choice, *kept), kept->rows.rows);
-  } catch (const std::bad_alloc&) {
-    tell(MessageKind::Failure, outOfMemoryWhileConverting(names));
-    RunReport report;
-    report.status = RunStatus::Failed;
-    report.keepsRows = false;
-    done(report, 0);
+  // The rows go with the worker's memory.
+  Kept* const kept = new Kept;
+  FrontEnd frontEnd;
+  frontEnd.context = kept;
+  frontEnd.pull = pullSlice;
+  frontEnd.takeEntries = keepRows;
+  frontEnd.progress = tellProgress;
+  frontEnd.describeFailure = pullReason;
+  const RunReport report = convertTermBase(conversion, frontEnd);
+  if (report.keepsRows) {
+    giveRows(*kept);
+    giveFacts(report.facts);
   }
+  for (const RunMessage& message : report.messages)
+    tell(message.kind, message.text);
+  done(report);
 }
 
 // The page's words: each says one text through webText. Counts come as doubles, which hold

@@ -1,19 +1,6 @@
-#include "reading/outcome/report.hpp"
+#include "conversion/report.hpp"
 
-std::string_view statusName(RunStatus status) {
-  switch (status) {
-  case RunStatus::Converted:
-    return "converted";
-  case RunStatus::Partial:
-    return "partial";
-  default:
-    return "failed";
-  }
-}
-
-std::string_view messageKindName(MessageKind kind) {
-  return kind == MessageKind::Failure ? "failure" : "warning";
-}
+#include "reading/outcome/summary.hpp"
 
 RunReport reportRun(const FileNames& names, const RunResult& result, ConversionAdvice advice) {
   const ReadOutcome& read = *result.read;
@@ -25,7 +12,9 @@ RunReport reportRun(const FileNames& names, const RunResult& result, ConversionA
   // A read that failed part-way: what was read is not the term base.
   if (result.inputFailure) {
     report.keepsRows = false;
-    fail(RunStatus::Failed, inputReadFailure(names, *result.inputFailure));
+    fail(RunStatus::Failed, result.inPage
+                                ? unreadableFailure(names.input, result.inputFailure->reason)
+                                : inputReadFailure(names, *result.inputFailure));
     return report;
   }
   // Running out of memory is no fault of the input: no position.
