@@ -1,6 +1,8 @@
 #include "console/wrap.hpp"
 #include "reading/outcome/messages.hpp"
+#include "reading/outcome/outcome.hpp"
 #include "reading/outcome/summary.hpp"
+#include "termbase/entry_facts.hpp"
 #include "terminal_screen.hpp"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,11 @@
 #include "conversion/report.hpp"
 #include "reading/outcome/summary.hpp"
 #include "reading/reading.hpp"
+#include "termbase/entry_facts.hpp"
 
 #include <new>
 #include <string>
-#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,35 @@ void relayEntries(void* context, std::vector<TermEntry>& entries) {
   Relay& relay = *static_cast<Relay*>(context);
   relay.rows += entries.size();
   relay.frontEnd->takeEntries(relay.frontEnd->context, entries);
+}
+
+// A column's language, where all its rows have the one of its first.
+std::string_view columnLanguage(const ColumnLanguages& column) {
+  if (column.languages.met.empty() || column.firstOther.count != 0)
+    return {};
+  return column.languages.met.front().language;
+}
+
+// The names of a list, in order.
+std::vector<std::string> namesOf(const Languages& names) {
+  std::vector<std::string> all;
+  all.reserve(names.met.size());
+  for (const LanguageCount& name : names.met)
+    all.push_back(name.language);
+  return all;
+}
+
+TermBaseFacts factsShown(const EntryFacts& facts) {
+  TermBaseFacts shown;
+  shown.termsInTig = facts.termInTig.count != 0;
+  shown.languages = namesOf(facts.languages);
+  shown.sourceLanguage = columnLanguage(facts.source);
+  shown.targetLanguage = columnLanguage(facts.target);
+  shown.severalTerms = facts.severalTerms.count != 0;
+  shown.definitionElsewhere = facts.definitionElsewhere.count != 0;
+  shown.mixedNotes = facts.mixedNotes.count != 0;
+  shown.noteTypes = namesOf(facts.noteTypes);
+  return shown;
 }
 
 // The name the page saves all the rows under, from the term base's name and what the rows
@@ -80,7 +110,7 @@ RunReport convertOrThrow(const Conversion& conversion, const FrontEnd& frontEnd)
                  sourceError != 0 ? &inputFailure : nullptr, &conversion.choice, conversion.inPage},
                 conversion.advice);
   report.rows = relay.rows;
-  report.facts = std::move(facts);
+  report.facts = factsShown(facts);
   return report;
 }
 
@@ -101,12 +131,6 @@ RunReport convertTermBase(const Conversion& conversion, const FrontEnd& frontEnd
 
 unsigned readingThreads(std::uint64_t size, unsigned processors) {
   return settingsFor(size, processors).threads;
-}
-
-std::string_view columnLanguage(const ColumnLanguages& column) {
-  if (column.languages.met.empty() || column.firstOther.count != 0)
-    return {};
-  return column.languages.met.front().language;
 }
 
 std::string_view statusName(RunStatus status) {

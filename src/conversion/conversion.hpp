@@ -6,7 +6,6 @@
 
 #include "reading/input/byte_source.hpp"
 #include "reading/outcome/messages.hpp"
-#include "termbase/entry_facts.hpp"
 #include "termbase/row_choice.hpp"
 #include "termbase/row_store.hpp"
 #include "termbase/termbase.hpp"
@@ -91,6 +90,25 @@ struct RunMessage {
   std::string text;
 };
 
+// What the entries read show that a front end's choices and headings depend on.
+struct TermBaseFacts {
+  // Entries lack a term that a <tig> holds.
+  bool termsInTig = false;
+  // The languages of the language sets, in order of first appearance.
+  std::vector<std::string> languages;
+  // The language of the source and of the target column, where all its rows have the same
+  // (else empty).
+  std::string sourceLanguage;
+  std::string targetLanguage;
+  // What the rows leave out: a language set of several terms, a definition elsewhere in the
+  // entry, termNotes of several types.
+  bool severalTerms = false;
+  bool definitionElsewhere = false;
+  bool mixedNotes = false;
+  // The types of the source sets' termNotes, in order of first appearance.
+  std::vector<std::string> noteTypes;
+};
+
 // What a conversion came to.
 struct RunReport {
   RunStatus status = RunStatus::Converted;
@@ -101,7 +119,7 @@ struct RunReport {
   // The rows the front end took.
   std::uint64_t rows = 0;
   // The facts of the entries read, whose rows the front end took.
-  EntryFacts facts;
+  TermBaseFacts facts;
 };
 
 // Reads the term base that frontEnd pulls, hands it the rows in document order as they are
@@ -112,6 +130,3 @@ RunReport convertTermBase(const Conversion& conversion, const FrontEnd& frontEnd
 // The threads a conversion of a term base of size bytes (0: not known) reads on with
 // processors to run on.
 unsigned readingThreads(std::uint64_t size, unsigned processors);
-
-// A column's language, where all its rows have the one of its first (else empty).
-std::string_view columnLanguage(const ColumnLanguages& column);

@@ -140,26 +140,23 @@ void keepRows(void* context, std::vector<TermEntry>& entries) {
 }
 
 // The facts the page's choices depend on.
-void giveFacts(const EntryFacts& facts) {
+void giveFacts(const TermBaseFacts& facts) {
   // Names, each ended by a NUL.
-  const auto joined = [](const Languages& names) {
+  const auto joined = [](const std::vector<std::string>& names) {
     std::string all;
-    for (const LanguageCount& name : names.met) {
-      all += name.language;
+    for (const std::string& name : names) {
+      all += name;
       all += '\0';
     }
     return all;
   };
   const std::string languages = joined(facts.languages);
   const std::string noteTypes = joined(facts.noteTypes);
-  const std::string_view source = columnLanguage(facts.source);
-  const std::string_view target = columnLanguage(facts.target);
-  const int leftOut = (facts.severalTerms.count != 0 ? 1 : 0) |
-                      (facts.definitionElsewhere.count != 0 ? 2 : 0) |
-                      (facts.mixedNotes.count != 0 ? 4 : 0);
-  webFacts(facts.termInTig.count != 0 ? 1 : 0, languages.data(), languages.size(), source.data(),
-           source.size(), target.data(), target.size(), leftOut, noteTypes.data(),
-           noteTypes.size());
+  const int leftOut = (facts.severalTerms ? 1 : 0) | (facts.definitionElsewhere ? 2 : 0) |
+                      (facts.mixedNotes ? 4 : 0);
+  webFacts(facts.termsInTig ? 1 : 0, languages.data(), languages.size(),
+           facts.sourceLanguage.data(), facts.sourceLanguage.size(), facts.targetLanguage.data(),
+           facts.targetLanguage.size(), leftOut, noteTypes.data(), noteTypes.size());
 }
 
 // The rest of the rows to the page: the last block of out.txt and where its rows end.

@@ -1,6 +1,8 @@
 #include "reading/outcome/messages.hpp"
 
+#include "reading/outcome/outcome.hpp"
 #include "reading/outcome/summary.hpp"
+#include "termbase/entry_facts.hpp"
 
 #include <algorithm>
 #include <cstdio>

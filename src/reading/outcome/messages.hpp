@@ -6,14 +6,18 @@
 // of its files, the system's own description of an error and what that error means, the words
 // for converting a file with what the system offers.
 
-#include "reading/outcome/outcome.hpp"
-#include "termbase/entry_facts.hpp"
 #include "termbase/row_choice.hpp"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// How a reading ended (reading/outcome/outcome.hpp) and the facts of the entries it read
+// (termbase/entry_facts.hpp): the failures of a reading and the warnings are worded from them.
+// Only declared, so that a front end that says the other messages sees nothing of the reading.
+struct ReadOutcome;
+struct EntryFacts;
 
 // What standard output shows when the run starts, and once the glossary is written.
 inline constexpr std::string_view startNotice = "Converting...";
