@@ -129,6 +129,14 @@ RunReport convertTermBase(const Conversion& conversion, const FrontEnd& frontEnd
   }
 }
 
+RunReport stoppedConversion(std::string_view input, std::string_view reason) {
+  RunReport report;
+  report.status = RunStatus::Failed;
+  report.keepsRows = false;
+  report.messages.push_back({MessageKind::Failure, stoppedFailure(input, reason)});
+  return report;
+}
+
 unsigned readingThreads(std::uint64_t size, unsigned processors) {
   return settingsFor(size, processors).threads;
 }

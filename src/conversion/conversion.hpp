@@ -127,6 +127,10 @@ struct RunReport {
 // have gone to frontEnd, and nothing after; report.keepsRows tells whether to keep them.
 RunReport convertTermBase(const Conversion& conversion, const FrontEnd& frontEnd);
 
+// The report of the page's conversion of input that stopped without ending, its worker
+// failed (reason, the browser's words): failed, the rows not kept, and why.
+RunReport stoppedConversion(std::string_view input, std::string_view reason);
+
 // The threads a conversion of a term base of size bytes (0: not known) reads on with
 // processors to run on.
 unsigned readingThreads(std::uint64_t size, unsigned processors);

@@ -2,7 +2,8 @@
 """Puts the page together as one file: page.html with its style, its script, the core (its
 WebAssembly gzipped, as base64 and the JavaScript Emscripten made around it, which the page runs for
 its words and the converting worker runs before converter.js) and the workers' scripts
-(reader.js, converter.js) written into it, so that it needs nothing beside it."""
+(reader.js, converter.js, each after the file_slices.js they share) written into it, so that it
+needs nothing beside it."""
 
 import argparse
 import base64
@@ -18,8 +19,8 @@ def read(path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("template", "style", "script", "reader", "converter", "core", "wasm", "version",
-                 "out"):
+    for name in ("template", "style", "script", "slices", "reader", "converter", "core", "wasm",
+                 "version", "out"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
 
@@ -32,8 +33,8 @@ def main():
         "SCRIPT": read(args.script),
         "WASM": wasm,
         "CORE": read(args.core),
-        "READER": read(args.reader),
-        "CONVERTER": read(args.converter),
+        "READER": read(args.slices) + "\n" + read(args.reader),
+        "CONVERTER": read(args.slices) + "\n" + read(args.converter),
     }
     # Text inside <style> and <script> ends at the first end tag of its kind, whatever it stands
     # in; "<!--" there changes how the rest is read.

@@ -81,6 +81,11 @@
 
   let words = null;
   let wordsText = '';
+  // The names of the core's numbers for statuses and message kinds (webSayNames), and the
+  // result the core tells the page's instance of it.
+  let names = null;
+  let toldResult = null;
+  const failureKind = () => names.messageKinds.indexOf('failure');
   // A text of the core's: name is one of glue.cpp's webSay... functions, args numbers or
   // strings.
   function say(name, ...args) {
@@ -106,13 +111,21 @@
     };
     const page = {
       pull: noPage, pullReason: noPage, progress: noPage, rows: noPage, rowEnds: noPage,
-      facts: noPage, message: noPage, done: noPage,
+      facts: noPage,
+      // A result the core tells here (webStopped), as the converting worker tells one.
+      message(kind, text) {
+        toldResult.messages.push([kind, utf8.decode(text)]);
+      },
+      done(status, keepsRows, rows) {
+        Object.assign(toldResult, { status, keepsRows: keepsRows !== 0, rows });
+      },
       text(bytes) {
         wordsText = utf8.decode(bytes);
       },
     };
     return TbxCore({ instantiateWasm, page, print() {}, printErr() {} }).then((core) => {
       words = core;
+      names = JSON.parse(say('webSayNames'));
       return module;
     });
   });
@@ -1127,13 +1140,13 @@
   // choice a warning calls for goes into its slot.
   function showMessage(kind, text) {
     const item = document.createElement('li');
-    item.className = kind;
+    item.className = names.messageKinds[kind];
     const folded = document.createElement('details');
-    folded.open = kind === say('webSayFailureKind');
+    folded.open = kind === failureKind();
     const summary = document.createElement('summary');
     const label = document.createElement('span');
     label.className = 'kind';
-    label.textContent = kind;
+    label.textContent = names.messageKinds[kind];
     const message = document.createElement('span');
     message.className = 'text';
     message.textContent = text;
@@ -1224,7 +1237,7 @@
     status.textContent = say('webSaySummary', result.status, file.name, result.rows, warnings);
     for (const [kind, text] of shownMessages) showMessage(kind, text);
     // A failure is announced with the status; the warnings wait in their list.
-    const failure = shownMessages.find(([kind]) => kind === say('webSayFailureKind'));
+    const failure = shownMessages.find(([kind]) => kind === failureKind());
     statusFailure.textContent = failure ? failure[1] : '';
     if (result.keepsRows) {
       glossary = result.glossary;
@@ -1233,7 +1246,7 @@
                                  result.glossary.size);
       saveLine.hidden = false;
       save.dataset.file = savedName(false);
-      advice.hidden = result.messages.every(([kind]) => kind !== say('webSayFailureKind'));
+      advice.hidden = result.messages.every(([kind]) => kind !== failureKind());
       view.bytes = result.bytes;
       view.ends = result.ends;
       view.rows = Math.min(result.rows, result.ends.length);
@@ -1250,7 +1263,7 @@
     status.dataset.seconds = seconds.toFixed(3);
     if (result.memory) status.dataset.memory = result.memory;
     if (result.timing) status.dataset.timing = JSON.stringify(result.timing);
-    status.dataset.state = result.status;
+    status.dataset.state = names.statuses[result.status];
     status.dataset.runs = String(++runs);
     // A choice remembered that this file calls for: converted again with it, and so on while
     // the rows read with it call for another (terms in <tig> read hold several terms).
@@ -1324,10 +1337,8 @@
     let endCount = 0;
     const result = { messages: [], facts: null };
     const stopped = (reason) => {
-      result.messages.push([say('webSayFailureKind'), say('webSayStopped', file.name, reason)]);
-      result.status = say('webSayFailedStatus');
-      result.keepsRows = false;
-      result.rows = 0;
+      toldResult = result;
+      say('webStopped', file.name, reason);
       finish(file, result, startedAt);
       end();
     };
