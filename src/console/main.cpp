@@ -16,10 +16,9 @@ constexpr const char* inputName = "MicrosoftTermCollection.tbx";
 constexpr const char* outputName = "out.txt";
 static_assert(names.input == inputName && names.output == outputName);
 
-// What the run keeps beside its steps: the progress line, and the first failure to write
-// standard output, which like the GNU tools it reports at the end.
+// What the run keeps beside its steps: the first failure to write standard output, which like
+// the GNU tools it reports at the end.
 struct Run {
-  Progress progress;
   SystemError outputError;
 };
 
@@ -158,7 +157,9 @@ RunStatus convert(Run& run) {
   Glossary glossary(outputName);
   RowWriter writer(glossary);
   const bool threaded = readingThreads(size, conversion.processors) > 1 && startRowWriter(writer);
-  Console console{&file, &glossary, threaded ? &writer : nullptr, &run.progress};
+  Progress progress =
+      startProgress(size, standardErrorIsTerminal(), standardErrorColumns(), secondsNow());
+  Console console{&file, &glossary, threaded ? &writer : nullptr, &progress};
   FrontEnd frontEnd;
   frontEnd.context = &console;
   frontEnd.pull = pullFile;
@@ -166,11 +167,9 @@ RunStatus convert(Run& run) {
   frontEnd.endRows = endWriting;
   frontEnd.progress = showRead;
   frontEnd.describeFailure = describeReadError;
-  run.progress =
-      startProgress(size, standardErrorIsTerminal(), standardErrorColumns(), secondsNow());
-  showProgress(progressUpdate(run.progress, 0, secondsNow()));
+  showProgress(progressUpdate(progress, 0, secondsNow()));
   const RunReport report = convertTermBase(conversion, frontEnd);
-  showProgress(progressEnd(run.progress));
+  showProgress(progressEnd(progress));
   closeFile(file);
   // The glossary could not be written: what the reading came to is not told.
   if (failed(glossary))
