@@ -39,6 +39,7 @@ using ParsedInput = int;
 using ReadSettings = int;
 using ReadProbes = int;
 using EntrySink = int;
+using ByteSource = int;
 using readTermBase = int;
 using settingsFor = int;
 using reportRun = int;

@@ -4,7 +4,7 @@
 // the rows, shows the progress and describes its own failures (a FrontEnd); the core reads,
 // forms the rows, reports and words every message, running out of memory included.
 
-#include "reading/input/byte_source.hpp"
+#include "reading/input/pulled.hpp"
 #include "reading/outcome/messages.hpp"
 #include "termbase/row_choice.hpp"
 #include "termbase/row_store.hpp"
