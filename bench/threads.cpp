@@ -53,9 +53,9 @@ int main(int argc, char** argv) {
   for (int r = 0; r < repeats; ++r)
     for (int k = 0; k < rows; ++k) {
       ReadSettings settings = settingsFor(data.size(), counts[k / 2]);
-      settings.reader = readers[k % 2];
+      settings.probes.reader = readers[k % 2];
       ReaderShare share;
-      settings.share = &share;
+      settings.probes.share = &share;
       const double cpu0 = cpuSeconds();
       const auto t0 = std::chrono::steady_clock::now();
       Martif martif;

@@ -248,7 +248,7 @@ TEST(Streaming, AFileCutOrGrownWhileReadIsReadAsFarAsTheReadsGo) {
       settings.threads = threads;
       settings.pieceSize = 500;
       settings.chunks.chunk = 64;
-      settings.chunks.scribble = true;
+      settings.probes.scribble = true;
       Martif martif;
       std::vector<TermEntry> entries;
       int sourceError = 0;
@@ -318,14 +318,14 @@ TEST(TokenSizes, PastEveryLimitAsWithinIt) {
     for (const Reader reader : {Reader::FastThenExpat, Reader::ExpatOnly})
       for (const unsigned threads : {1u, 2u}) {
         ReadSettings tiny;
-        tiny.reader = reader;
+        tiny.probes.reader = reader;
         tiny.threads = threads;
         tiny.pieceSize = 16;
         tiny.chunks.chunk = 3;
         tiny.chunks.carry = 8;
         tiny.chunks.expatSlice = 4;
         tiny.chunks.expatMost = 16;
-        tiny.chunks.scribble = true;
+        tiny.probes.scribble = true;
         SCOPED_TRACE("reader " + std::to_string(static_cast<int>(reader)) + ", threads " +
                      std::to_string(threads));
         Martif got;

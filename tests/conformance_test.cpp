@@ -344,14 +344,16 @@ TEST(Conformance, W3cSuite) {
       continue;
     }
     Martif martif;
-    const ReadOutcome outcome = readAnyRoot(doc, martif);
+    ReadSettings anyRoot;
+    anyRoot.probes.anyRoot = true;
+    const ReadOutcome outcome = readMartif(doc, martif, anyRoot);
     const bool suiteReads = c.type != "not-wf";
     // The fast reader, alone: where it finishes, it reads as the program does, which
     // is expat's reading.
-    ReadSettings ownOnly;
-    ownOnly.reader = Reader::FastOnly;
+    ReadSettings ownOnly = anyRoot;
+    ownOnly.probes.reader = Reader::FastOnly;
     Martif byOwn;
-    const ReadOutcome own = readAnyRoot(doc, byOwn, ownOnly);
+    const ReadOutcome own = readMartif(doc, byOwn, ownOnly);
     if (outcome.ok())
       ++readOf[c.type];
     if (own.ended != Ended::notSure) {

@@ -32,7 +32,7 @@
 inline ReadOutcome readByExpatInOnePass(std::string_view data, Martif& martif, EntryFacts& facts,
                                         const RowChoice& choice = {}) {
   ReadSettings settings;
-  settings.reader = Reader::ExpatOnly;
+  settings.probes.reader = Reader::ExpatOnly;
   settings.facts = &facts;
   settings.choice = choice;
   return readOnePass(data, martif, settings);
@@ -59,9 +59,9 @@ inline std::string describe(const ReadSettings& s) {
          ", chunk " + std::to_string(c.chunk) + ", carry " + std::to_string(c.carry) +
          ", expatSlice " + std::to_string(c.expatSlice) + ", expatMost " +
          std::to_string(c.expatMost) +
-         (s.reader == Reader::FastThenExpat ? ", fast reader then expat"
-          : s.reader == Reader::ExpatOnly   ? ", expat only"
-                                            : ", own reader only");
+         (s.probes.reader == Reader::FastThenExpat ? ", fast reader then expat"
+          : s.probes.reader == Reader::ExpatOnly   ? ", expat only"
+                                                   : ", own reader only");
 }
 
 // The one-pass reading of the program's reader, which the pieces are read with.
@@ -69,7 +69,7 @@ inline Way ownReaderInOnePass() {
   Way way{"own reader, one pass", {}};
   way.settings.threads = 1;
   way.settings.pieceSize = std::size_t{1} << 40;
-  way.settings.reader = Reader::FastThenExpat;
+  way.settings.probes.reader = Reader::FastThenExpat;
   return way;
 }
 
@@ -113,7 +113,7 @@ inline std::vector<Way> smallWays(big_documents::Dice& dice, std::size_t leastCh
         leastChunk > 1 ? dice.spread(64 * kb, 1024 * kb) : dice.spread(64, 4 * kb);
     if (leastChunk == 1)
       s.chunks.expatMost = s.chunks.expatSlice * dice.between(2, 8);
-    s.reader = dice.percent(80) ? Reader::FastThenExpat : Reader::ExpatOnly;
+    s.probes.reader = dice.percent(80) ? Reader::FastThenExpat : Reader::ExpatOnly;
     return s;
   };
   Way onePass = ownReaderInOnePass();

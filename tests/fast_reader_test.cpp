@@ -102,8 +102,8 @@ Reading readWith(const std::string& doc, ReadSettings settings) {
 
 ReadSettings with(Reader reader, bool plainScan = false) {
   ReadSettings settings;
-  settings.reader = reader;
-  settings.plainScan = plainScan;
+  settings.probes.reader = reader;
+  settings.probes.plainScan = plainScan;
   return settings;
 }
 
@@ -294,13 +294,13 @@ TEST(FastReader, TakesItsShareOfTheBytes) {
     settings.threads = threads;
     settings.pieceSize = 1000;
     ReaderShare share;
-    settings.share = &share;
+    settings.probes.share = &share;
     ASSERT_TRUE(readWith(plain, settings).outcome.starts_with("ok"));
     EXPECT_EQ(share.expat.load(), 0u);
     EXPECT_GE(share.own.load(), entries.size());
 
     ReaderShare oddShare;
-    settings.share = &oddShare;
+    settings.probes.share = &oddShare;
     const Reading program = readWith(odd, settings);
     EXPECT_EQ(program.tree, readWith(odd, with(Reader::ExpatOnly)).tree);
     EXPECT_GT(oddShare.expat.load(), 0u);
@@ -323,7 +323,7 @@ TEST(FastReader, RealTermBases) {
     SCOPED_TRACE(path.string());
     ReaderShare share;
     ReadSettings settings = settingsFor(doc.size(), 2);
-    settings.share = &share;
+    settings.probes.share = &share;
     const Reading program = readWith(doc, settings);
     const Reading expat = readWith(doc, with(Reader::ExpatOnly));
     EXPECT_EQ(program.outcome, expat.outcome);

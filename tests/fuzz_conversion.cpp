@@ -280,9 +280,9 @@ void checkPieces(std::string_view input) {
       // Chunks of every size in turn, the pieces' buffers overwritten as they are dropped.
       settings.chunks.chunk = chunkSizes[turn++ % std::size(chunkSizes)];
       settings.chunks.carry = 16;
-      settings.chunks.scribble = true;
+      settings.probes.scribble = true;
       size_t overwritten = 0;
-      settings.parsed = [&](std::string_view parsed) {
+      settings.probes.parsed = [&](std::string_view parsed) {
         require(parsed.data() == bytes.data() && parsed.size() <= bytes.size(),
                 "input given back that is not a prefix of it", input);
         if (parsed.size() > overwritten) {
@@ -329,14 +329,14 @@ void checkScans(std::string_view input) {
 // The fast reader finishes only what expat reads, and reads it as expat does.
 void checkReaders(std::string_view input) {
   ReadSettings expatOnly;
-  expatOnly.reader = Reader::ExpatOnly;
+  expatOnly.probes.reader = Reader::ExpatOnly;
   const std::string expat = readingOf(input, expatOnly);
   require(readingOf(input, {}) == expat, "the program's reading differs from expat's", input);
   // Under a choice of what the rows take too.
   ReadSettings chosen;
   chosen.choice = choiceFor(input.size() / 2 + 1);
   ReadSettings expatChosen = chosen;
-  expatChosen.reader = Reader::ExpatOnly;
+  expatChosen.probes.reader = Reader::ExpatOnly;
   require(readingOf(input, chosen) == readingOf(input, expatChosen),
           "under a choice, the program's reading differs from expat's", input);
   // Alone, the fast reader fails a stretch it is not sure of with "not sure" (at the
@@ -347,8 +347,8 @@ void checkReaders(std::string_view input) {
   };
   for (const bool plain : {false, true}) {
     ReadSettings own;
-    own.reader = Reader::FastOnly;
-    own.plainScan = plain;
+    own.probes.reader = Reader::FastOnly;
+    own.probes.plainScan = plain;
     const std::string ours = readingOf(input, own);
     require(unsure(ours) || ours == expat,
             "the fast reader finishes with another reading than expat's", input);

@@ -54,7 +54,7 @@ void expectSame(const std::string& doc) {
   const ReadOutcome outcome = readGuarded(doc, one, {});
   // The fast reader, with expat where it is not sure, reads as expat alone does.
   ReadSettings expatOnly;
-  expatOnly.reader = Reader::ExpatOnly;
+  expatOnly.probes.reader = Reader::ExpatOnly;
   Martif byExpat;
   EXPECT_EQ(dump(readGuarded(doc, byExpat, expatOnly)), dump(outcome));
   EXPECT_EQ(dump(byExpat), dump(one));
@@ -169,9 +169,9 @@ TEST(Pieces, FirstLinesFoundBeforeTheInputIsGivenBack) {
   settings.facts = &facts;
   // expat gives back the input behind it as it reads a stretch; the fast reader, only
   // once it has finished one.
-  settings.reader = Reader::ExpatOnly;
+  settings.probes.reader = Reader::ExpatOnly;
   size_t givenBack = 0;
-  settings.parsed = [&](std::string_view parsed) {
+  settings.probes.parsed = [&](std::string_view parsed) {
     // What is given back is gone: blank it.
     givenBack = std::max(givenBack, parsed.size());
     std::fill(doc.begin(), doc.begin() + static_cast<std::ptrdiff_t>(givenBack), ' ');

@@ -7,6 +7,7 @@
 #include "termbase/glossary.hpp"
 #include "terminal_screen.hpp"
 #include "words/advice.hpp"
+#include "words/next_step.hpp"
 #include "words/numbers.hpp"
 #include "words/warnings.hpp"
 

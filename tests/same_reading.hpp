@@ -19,10 +19,10 @@
 // back to its pool: a reading that looked at such a part again would read other bytes, and
 // give another tree or outcome.
 inline ReadOutcome readGuarded(std::string_view xml, Martif& martif, ReadSettings settings) {
-  settings.chunks.scribble = true;
+  settings.probes.scribble = true;
   std::string copy(xml);
   size_t overwritten = 0;
-  settings.parsed = [&](std::string_view parsed) {
+  settings.probes.parsed = [&](std::string_view parsed) {
     ASSERT_EQ(parsed.data(), copy.data());
     ASSERT_LE(parsed.size(), copy.size());
     if (parsed.size() > overwritten) {
@@ -104,7 +104,7 @@ inline RowsReading readEveryWay(const std::string& doc, const RowChoice& choice 
   for (const TermEntry& entry : r.martif.MartifText.MartifBody.TermEntries)
     appendRow(r.rows, entry);
   ReadSettings expatOnly = settings;
-  expatOnly.reader = Reader::ExpatOnly;
+  expatOnly.probes.reader = Reader::ExpatOnly;
   EntryFacts expatFacts;
   expatOnly.facts = &expatFacts;
   Martif byExpat;

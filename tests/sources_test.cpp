@@ -235,10 +235,10 @@ const std::map<std::string, std::string, std::less<>> literalsAllowed = {
     {"more than one term in", "matches a warning"},
     {"a descrip of type definition elsewhere", "matches a warning"},
     {"termNotes of more than one type", "matches a warning"},
-    // converter.js: fields of the term base that warms the core up, never shown.
-    {"Preview package setting upload channel archive workbook node token account.", "data"},
-    {"A field that holds the name of the user\\'s mailbox.", "data"},
-    {"To copy a file from a server to this device.", "data"},
+    // sample_term_base.cpp: fields of the term base that warms the page's core up, never shown.
+    {"preview package setting upload channel archive workbook node token account", "data"},
+    {"field holding the name of a user's mailbox", "data"},
+    {"copying a file from a server to this device", "data"},
 };
 
 // The page's own text that is written as sentences (the paragraphs and hints of the page
@@ -329,10 +329,9 @@ std::map<std::string, std::vector<std::string>> includeGraph() {
 }
 
 // No reader includes the words: the reading reports faults, and the words are written above it.
-// (report.*, which words what a run comes to, reads nothing.)
 TEST(Sources, NoReaderIncludesTheWords) {
   for (const auto& [file, includes] : includeGraph()) {
-    if (!file.starts_with("reading/") || file.starts_with("reading/outcome/report."))
+    if (!file.starts_with("reading/"))
       continue;
     for (const std::string& include : includes)
       EXPECT_FALSE(include.starts_with("words/")) << file << " includes " << include;

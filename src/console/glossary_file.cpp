@@ -1,10 +1,9 @@
 #include "console/glossary_file.hpp"
 
 #include "tbx2glossary.hpp"
+#include "termbase/glossary.hpp"
 
 #include <new>
-
-using namespace tbx2glossary;
 
 namespace {
 

@@ -5,14 +5,9 @@
 #include "platform/platform.hpp"
 #include "tbx2glossary.hpp"
 
-#include <atomic>
 #include <chrono>
-#include <new>
 #include <string>
 #include <string_view>
-#include <vector>
-
-using namespace tbx2glossary;
 
 namespace {
 
@@ -21,10 +16,9 @@ constexpr const char* inputName = "MicrosoftTermCollection.tbx";
 constexpr const char* outputName = "out.txt";
 static_assert(names.input == inputName && names.output == outputName);
 
-// What the run keeps beside its steps: the progress line, and the first failure to write
-// standard output, which like the GNU tools it reports at the end.
+// What the run keeps beside its steps: the first failure to write standard output, which like
+// the GNU tools it reports at the end.
 struct Run {
-  Progress progress;
   SystemError outputError;
 };
 
@@ -71,83 +65,72 @@ FileFailure failureOf(SystemError error, const char* path = nullptr) {
   return failure;
 }
 
-int logFailure(const std::string& message) {
+RunStatus logFailure(const std::string& message) {
   logLine(message);
-  return 1;
+  return RunStatus::Failed;
 }
 
-// The input file, open for reading in chunks: 0, or the status of a failure, told.
-int openTermBase(SystemFile& file, std::uint64_t& size) {
+// The input file, open for reading in chunks: true, or false once its failure is told.
+bool openTermBase(SystemFile& file, std::uint64_t& size) {
   const SystemError error = openInput(inputName, file, size);
   if (!error)
-    return 0;
+    return true;
   std::string here;
   if (currentDirectory(here))
     here.clear();
-  return logFailure(inputOpenFailure(names, failureOf(error, inputName), here));
+  logFailure(inputOpenFailure(names, failureOf(error, inputName), here));
+  return false;
 }
 
-// The term base's file as the reading pulls it, and the glossary its rows go to: once the
-// glossary has failed, the input ends, so that the reading stops within the bytes it holds.
-struct Pulling {
+// The console's side of a conversion: the term base's file as the reading pulls it, the
+// glossary its rows go to (through a writer on a thread of its own where the reading runs on
+// several), and the progress line. Once the glossary has failed, the input ends, so that the
+// reading stops within the bytes it holds.
+struct Console {
   SystemFile* file = nullptr;
-  const Glossary* glossary = nullptr;
-  // Raised by the writer's thread at a fault, when the rows are written on one.
-  const std::atomic<bool>* faulted = nullptr;
+  Glossary* glossary = nullptr;
+  // Set when the rows are written on a thread of their own.
+  RowWriter* writer = nullptr;
+  Progress* progress = nullptr;
 };
 
 Pulled pullFile(void* context, char* buffer, std::size_t capacity) {
-  const Pulling& from = *static_cast<const Pulling*>(context);
+  const Console& console = *static_cast<const Console*>(context);
   Pulled pulled;
   // The glossary cannot be written: the reading stops at its next pull. (The error only stops
   // it: the glossary's fault is what is told. Written on a thread of its own, the fault is read
   // once that thread has ended.)
-  if (from.faulted ? from.faulted->load() : failed(*from.glossary))
-    pulled.error = from.faulted ? outOfMemoryError().code : from.glossary->fault.error.code;
+  if (console.writer ? console.writer->faulted.load() : failed(*console.glossary))
+    pulled.error = console.writer ? outOfMemoryError().code : console.glossary->fault.error.code;
   else
-    pulled.error = readInput(*from.file, buffer, capacity, pulled.bytes).code;
+    pulled.error = readInput(*console.file, buffer, capacity, pulled.bytes).code;
   return pulled;
 }
 
 // The rows of the entries, formed where the reading took them, written in document order as
-// they come.
+// they come (on the writer's thread, when there is one).
 void writeRowsRead(void* context, RowStore& rows) {
-  addGlossaryRows(*static_cast<Glossary*>(context), rows);
+  const Console& console = *static_cast<const Console*>(context);
+  if (console.writer)
+    handRows(*console.writer, rows);
+  else
+    addGlossaryRows(*console.glossary, rows);
 }
 
-// The same, on the writer's thread.
-void handRowsRead(void* context, RowStore& rows) {
-  handRows(*static_cast<RowWriter*>(context), rows);
+void endWriting(void* context) {
+  const Console& console = *static_cast<const Console*>(context);
+  if (console.writer)
+    endRowWriter(*console.writer);
 }
 
-// The term base in file into martif, the glossary and facts, on every processor the run may
-// use, with a progress line on a terminal showing the bytes read. sourceError gets the system's
-// error of a read that failed.
-// Where the reading is read on several threads, the rows are written on one of their own.
-ReadOutcome readInputFile(SystemFile& file, std::uint64_t size, Martif& martif, Glossary& glossary,
-                          EntryFacts& facts, Progress& progress, SystemError& sourceError) {
-  ReadSettings settings = settingsFor(size, usableProcessors());
-  progress = startProgress(size, standardErrorIsTerminal(), standardErrorColumns(), secondsNow());
-  showProgress(progressUpdate(progress, 0, secondsNow()));
-  settings.progress = [&](std::uint64_t read) {
-    showProgress(progressUpdate(progress, read, secondsNow()));
-  };
-  settings.facts = &facts;
-  RowWriter writer(glossary);
-  const bool threaded = settings.threads > 1 && startRowWriter(writer);
-  Pulling pulling{&file, &glossary, threaded ? &writer.faulted : nullptr};
-  const EntrySink sink = threaded ? EntrySink{nullptr, &writer, handRowsRead}
-                                  : EntrySink{nullptr, &glossary, writeRowsRead};
-  const ReadOutcome read =
-      readTermBase({pullFile, &pulling}, martif, sink, settings, sourceError.code);
-  if (threaded)
-    endRowWriter(writer);
-  showProgress(progressEnd(progress));
-  return read;
+void showRead(void* context, std::uint64_t read) {
+  showProgress(progressUpdate(*static_cast<const Console*>(context)->progress, read, secondsNow()));
 }
+
+FileFailure describeReadError(void*, int error) { return failureOf(SystemError{error}); }
 
 // The glossary's fault, told: the status.
-int glossaryFault(const Glossary& glossary) {
+RunStatus glossaryFault(const Glossary& glossary) {
   const GlossaryFault& fault = glossary.fault;
   return logFailure(glossaryFailure(
       names, fault.step,
@@ -155,31 +138,42 @@ int glossaryFault(const Glossary& glossary) {
       fault.previousKept));
 }
 
-int convert(Run& run) {
+// The term base converted on every processor the run may use, its rows written as they come
+// to a new file beside out.txt, which takes its place only once the rows are to be kept; on
+// every other way out, the new file is removed. A progress line on a terminal shows the bytes
+// read.
+RunStatus convert(Run& run) {
   say(run, std::string(startNotice) + "\n");
   SystemFile file;
   std::uint64_t size = 0;
-  if (const int status = openTermBase(file, size))
-    return status;
+  if (!openTermBase(file, size))
+    return RunStatus::Failed;
 
-  Martif martif;
-  // Rows go to a new file beside out.txt as they are read, which takes its place only once the
-  // rows are to be kept; on every other way out, the new file is removed.
+  Conversion conversion;
+  conversion.names = names;
+  conversion.size = size;
+  conversion.processors = usableProcessors();
+  conversion.system = systemKind();
   Glossary glossary(outputName);
-  EntryFacts facts;
-  SystemError sourceError;
-  const ReadOutcome read =
-      readInputFile(file, size, martif, glossary, facts, run.progress, sourceError);
+  RowWriter writer(glossary);
+  const bool threaded = readingThreads(size, conversion.processors) > 1 && startRowWriter(writer);
+  Progress progress =
+      startProgress(size, standardErrorIsTerminal(), standardErrorColumns(), secondsNow());
+  Console console{&file, &glossary, threaded ? &writer : nullptr, &progress};
+  FrontEnd frontEnd;
+  frontEnd.context = &console;
+  frontEnd.pull = pullFile;
+  frontEnd.takeRows = writeRowsRead;
+  frontEnd.endRows = endWriting;
+  frontEnd.progress = showRead;
+  frontEnd.describeFailure = describeReadError;
+  showProgress(progressUpdate(progress, 0, secondsNow()));
+  const RunReport report = convertTermBase(conversion, frontEnd);
+  showProgress(progressEnd(progress));
   closeFile(file);
   // The glossary could not be written: what the reading came to is not told.
   if (failed(glossary))
     return glossaryFault(glossary);
-  FileFailure inputFailure;
-  if (sourceError)
-    inputFailure = failureOf(sourceError);
-  const RunReport report =
-      reportRun(names, {&read, &facts, glossary.rows, size, sourceError ? &inputFailure : nullptr},
-                systemKind());
   // Rows of the entries read before a failure are still kept, then the failure reported.
   if (!report.keepsRows)
     abandonGlossary(glossary);
@@ -187,10 +181,9 @@ int convert(Run& run) {
     return glossaryFault(glossary);
   for (const RunMessage& message : report.messages)
     logLine(message.text);
-  if (report.status != RunStatus::Converted)
-    return 1;
-  say(run, std::string(doneNotice) + "\n");
-  return 0;
+  if (report.status == RunStatus::Converted)
+    say(run, std::string(doneNotice) + "\n");
+  return report.status;
 }
 
 } // namespace
@@ -204,18 +197,12 @@ int main(int argc, char**) {
   if (argc > 1)
     logLine(argumentsNotice(names));
   Run run;
-  int status = 1;
-  try {
-    status = convert(run);
-  } catch (const std::bad_alloc&) {
-    showProgress(progressEnd(run.progress));
-    logLine(outOfMemoryWhileConverting(names));
-  }
+  RunStatus status = convert(run);
   if (run.outputError)
     status = logFailure(standardOutputFailure(describe(run.outputError)));
   // Started by a double-click, the program has a console window of its own, which closes as
   // soon as it ends: the messages stay until the person has read them.
   if (waitsForEnterAtEnd(consoleState()))
     waitForEnter(closeWindowPrompt);
-  return status;
+  return status == RunStatus::Converted ? 0 : 1;
 }

@@ -15,7 +15,4 @@ struct ChunkSizes {
   // and the next slice. No call to expat may be given an int's worth of bytes or more.
   std::size_t expatSlice = std::size_t{1} << 20;
   std::size_t expatMost = std::size_t{1} << 30;
-  // A piece's buffer is overwritten as it is dropped: a test mode, so that a reading that looks
-  // at bytes after they were given back reads garbage and is caught.
-  bool scribble = false;
 };

@@ -15,7 +15,7 @@
 
 namespace {
 
-ReadOutcome read(ByteSource source, Martif& martif, const EntrySink& sink, bool anyRoot,
+ReadOutcome read(ByteSource source, Martif& martif, const EntrySink& sink,
                  const ReadSettings& settings, int& sourceError) {
   try {
     Input input;
@@ -26,7 +26,8 @@ ReadOutcome read(ByteSource source, Martif& martif, const EntrySink& sink, bool 
     std::vector<std::string> declared;
     ReadOutcome outcome = findRootInInput(input, doc, start, &declared, settings.chunks.chunk);
     if (outcome.ok())
-      outcome = readFromRoot(input, doc, start, declared, anyRoot, martif, sink, settings);
+      outcome = readFromRoot(input, doc, start, declared, settings.probes.anyRoot, martif, sink,
+                             settings);
     sourceError = input.error;
     return outcome;
   } catch (const std::bad_alloc&) {
@@ -63,12 +64,10 @@ void appendEntries(void* context, std::vector<TermEntry>& entries) {
   entries.clear();
 }
 
-ReadOutcome readInMemory(std::string_view data, Martif& martif, bool anyRoot,
-                         const ReadSettings& settings) {
-  MemorySource memory{data, 0, &settings.parsed};
+ReadOutcome readInMemory(std::string_view data, Martif& martif, const ReadSettings& settings) {
+  MemorySource memory{data, 0, &settings.probes.parsed};
   int sourceError = 0;
-  return read({pullMemory, &memory}, martif, {appendEntries, &martif}, anyRoot, settings,
-              sourceError);
+  return read({pullMemory, &memory}, martif, {appendEntries, &martif}, settings, sourceError);
 }
 
 } // namespace
@@ -93,15 +92,11 @@ ReadSettings settingsFor(std::uint64_t size, unsigned processors) {
 
 ReadOutcome readTermBase(ByteSource source, Martif& martif, const EntrySink& sink,
                          const ReadSettings& settings, int& sourceError) {
-  return read(source, martif, sink, false, settings, sourceError);
+  return read(source, martif, sink, settings, sourceError);
 }
 
 ReadOutcome readMartif(std::string_view data, Martif& martif, const ReadSettings& settings) {
-  return readInMemory(data, martif, false, settings);
-}
-
-ReadOutcome readAnyRoot(std::string_view data, Martif& martif, const ReadSettings& settings) {
-  return readInMemory(data, martif, true, settings);
+  return readInMemory(data, martif, settings);
 }
 
 ReadOutcome readOnePass(std::string_view data, Martif& martif, const ReadSettings& settings) {

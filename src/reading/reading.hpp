@@ -15,7 +15,7 @@
 // be worth splitting.
 ReadSettings settingsFor(std::uint64_t size, unsigned processors);
 
-// Reads the term base that source gives, chunk by chunk, through a pool of buffers: martif
+// Reads the term base that source gives, chunk by chunk: martif
 // gets the root's attributes and the header, sink the term entries as they are taken, in
 // document order. On failure, the entries completed before the point of failure have gone to
 // sink, and nothing after it. The result does not depend on settings.threads,
@@ -28,10 +28,6 @@ ReadOutcome readTermBase(ByteSource source, Martif& martif, const EntrySink& sin
 // Reads the term base document in data into martif, which must be empty, through the same
 // reading: a convenience for tests and benchmarks.
 ReadOutcome readMartif(std::string_view data, Martif& martif, const ReadSettings& settings = {});
-
-// readMartif, but takes a root element of any name in place of <martif>: the XML conformance
-// test runs documents of other types through the same reading.
-ReadOutcome readAnyRoot(std::string_view data, Martif& martif, const ReadSettings& settings = {});
 
 // Reads the term base document in data into martif, which must be empty, in one pass with one
 // reader over the whole of it: what every other way of reading must give.

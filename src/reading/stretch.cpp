@@ -24,21 +24,21 @@ ReadOutcome readFastFirst(ReadState& e, std::string_view lead, std::string_view 
   const ReadState before = e;
   const SplitWatch watchBefore = e.watch ? *e.watch : SplitWatch{};
   Martif martifBefore = *e.binding.martif;
-  FastReading own = readFast(e, lead, text, settings.plainScan, parsed);
+  FastReading own = readFast(e, lead, text, settings.probes.plainScan, parsed);
   if (own.finished) {
-    if (settings.share)
-      settings.share->own += readUpTo(e, lead, own.read);
+    if (settings.probes.share)
+      settings.probes.share->own += readUpTo(e, lead, own.read);
     return std::move(own.outcome);
   }
-  if (settings.reader == Reader::FastOnly)
+  if (settings.probes.reader == Reader::FastOnly)
     return endedAs(Ended::notSure);
   e = before;
   if (e.watch)
     *e.watch = watchBefore;
   *e.binding.martif = std::move(martifBefore);
   ReadOutcome outcome = readWithExpat(e, lead, text, final, settings.chunks, parsed);
-  if (settings.share)
-    settings.share->expat += readUpTo(e, lead, text.size());
+  if (settings.probes.share)
+    settings.probes.share->expat += readUpTo(e, lead, text.size());
   return outcome;
 }
 
@@ -48,7 +48,7 @@ ReadOutcome readStretch(ReadState& e, std::string_view lead, std::string_view te
                         const ReadSettings& settings, const std::function<bool(size_t)>& parsed) {
   ReadOutcome outcome;
   try {
-    outcome = settings.reader != Reader::ExpatOnly
+    outcome = settings.probes.reader != Reader::ExpatOnly
                   ? readFastFirst(e, lead, text, final, settings, parsed)
                   : readWithExpat(e, lead, text, final, settings.chunks, parsed);
   } catch (const std::bad_alloc&) {

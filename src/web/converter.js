@@ -7,91 +7,47 @@
 // core forms them, with where their rows end. The page ends the worker after one file, which
 // gives all its memory back.
 //
-// Before this script the page's build puts the core's JavaScript (TbxCore, made by Emscripten).
+// Before this script the page's build puts the core's JavaScript (TbxCore, made by Emscripten)
+// and file_slices.js (sliceSize, reason, readSlice).
 'use strict';
 
-// Bytes read from the file at once when this worker reads them itself (reader.js's sizes).
-const sliceSizes = [1 << 20, 4 << 20, 16 << 20];
-// What webPull returns when the browser could not read the file: ~0 as 32 bits.
-const pullFailed = -1;
-
-function reason(error) {
-  return String((error && error.message) || error);
+// The core instantiated from the compiled module, with page for the functions it calls
+// (library.js). With suspending, its pull may return a promise, which the core waits for
+// (WebAssembly.Suspending).
+function startCore(module, page, suspending) {
+  const instantiateWasm = (imports, ready) => {
+    if (suspending) imports.env.webPull = new WebAssembly.Suspending(imports.env.webPull);
+    ready(new WebAssembly.Instance(module, imports), module);
+    return {};
+  };
+  return TbxCore({ instantiateWasm, page, print() {}, printErr() {} });
 }
-
-// A few term entries as a vendor's export has them, for the warm-up: the shapes the core meets
-// most, with text outside ASCII.
-const sampleEntries = [
-  ['Preview package setting upload channel archive workbook node token account.', 'pointer',
-   'Noun', 'de-DE', 'Zeiger'],
-  ['A field that holds the name of the user\'s mailbox.', 'mailbox name', 'Noun', 'ja-JP',
-   'メールボックス名'],
-  ['To copy a file from a server to this device.', 'download', 'Verb', 'ru-RU', 'загрузить'],
-].map(([definition, term, pos, lang, target]) =>
-  '      <termEntry>\r\n        <langSet xml:lang="en-US">\r\n          <descripGrp>\r\n' +
-  '            <descrip type="definition">' + definition + '</descrip>\r\n' +
-  '          </descripGrp>\r\n          <ntig>\r\n            <termGrp>\r\n' +
-  '              <term>' + term + '</term>\r\n' +
-  '              <termNote type="partOfSpeech">' + pos + '</termNote>\r\n' +
-  '            </termGrp>\r\n          </ntig>\r\n        </langSet>\r\n' +
-  '        <langSet xml:lang="' + lang + '">\r\n          <ntig>\r\n            <termGrp>\r\n' +
-  '              <term>' + target + '</term>\r\n' +
-  '              <termNote type="partOfSpeech">' + pos + '</termNote>\r\n' +
-  '            </termGrp>\r\n          </ntig>\r\n        </langSet>\r\n      </termEntry>\r\n')
-  .join('');
 
 // The core's first megabytes run in code compiled in haste, until the browser has compiled
 // the parts that run most again with care, in the background. So that a chosen file meets the
-// careful code, the worker converts a made-up term base of warmUpBytes as soon as the page
-// starts it, a round of warmUpRound bytes at a time, each read as a file of at least 4 MiB is
-// read (in pieces), and then drops that instance of the core: the compiled code stays with the
-// module. A file that comes meanwhile waits for the round under way only.
+// careful code, the worker has the core convert a made-up term base of warmUpBytes as soon as
+// the page starts it (webWarmUp), a round of warmUpRound bytes at a time, and then drops that
+// instance of the core: the compiled code stays with the module. A file that comes meanwhile
+// waits for the round under way only.
 const warmUpBytes = 2 << 20;
 const warmUpRound = 512 << 10;
 // Set when the file comes: no more warm-up.
 let fileCame = false;
 
 function warmUp(module) {
-  const utf8 = new TextEncoder();
-  const head = utf8.encode('<?xml version="1.0" encoding="UTF-8"?>\r\n' +
-    '<martif type="TBX" xml:lang="en-US">\r\n  <text>\r\n    <body>\r\n');
-  const entries = utf8.encode(sampleEntries.repeat(Math.ceil((64 << 10) / sampleEntries.length)));
-  const parts = [head];
-  for (let size = 0; size < warmUpRound; size += entries.length) parts.push(entries);
-  parts.push(utf8.encode('    </body>\r\n  </text>\r\n</martif>\r\n'));
-  let part = 0;
-  let at = 0;
-  let core = null;
-  const page = {
-    pull(into, capacity) {
-      for (; part < parts.length && at >= parts[part].length; ++part) at = 0;
-      if (part === parts.length) return 0;
-      const n = Math.min(capacity, parts[part].length - at);
-      core.HEAPU8.set(parts[part].subarray(at, at + n), into);
-      at += n;
-      return n;
-    },
-    pullReason() { return 0; }, progress() {}, rows() {}, rowEnds() {}, facts() {}, message() {},
-    done() {}, text() {},
-  };
-  const instantiateWasm = (imports, ready) => {
-    ready(new WebAssembly.Instance(module, imports), module);
-    return {};
-  };
-  // Between rounds the worker takes its messages: the file, when it has come.
-  const rounds = (left) => {
-    if (fileCame || left === 0) return undefined;
-    part = 0;
-    at = 0;
-    const name = core._malloc(1);
-    core.HEAPU8[name] = 0;
-    core._webConvert(4 << 20, name, 0, name, name, 0, 0, name);
-    core._free(name);
-    return new Promise((resolve) => setTimeout(resolve, 0)).then(() => rounds(left - 1));
-  };
   if (fileCame) return Promise.resolve();
-  return TbxCore({ instantiateWasm, page, print() {}, printErr() {} }).then((made) => {
-    core = made;
+  const quiet = () => 0;
+  const page = {
+    pull: quiet, pullReason: quiet, progress: quiet, rows: quiet, rowEnds: quiet, facts: quiet,
+    message: quiet, done: quiet, text: quiet,
+  };
+  return startCore(module, page, false).then((core) => {
+    // Between rounds the worker takes its messages: the file, when it has come.
+    const rounds = (left) => {
+      if (fileCame || left === 0) return undefined;
+      core._webWarmUp(warmUpRound);
+      return new Promise((resolve) => setTimeout(resolve, 0)).then(() => rounds(left - 1));
+    };
     return rounds(Math.ceil(warmUpBytes / warmUpRound));
   });
 }
@@ -112,14 +68,12 @@ self.onmessage = (event) => {
     (error) => postMessage({ kind: 'crash', reason: reason(error) }));
 };
 
-// Converts data.file with the core's compiled module, with data.choice (termsInTig,
-// sourceLanguage, targetLanguage, termChoice: 'last', 'first' or 'preferred',
-// definitionElsewhere, noteType: a termNote type or '' for any; all off by default, which gives
-// the program's rows); data.port brings the slices from the reading worker, when
-// the page started one. With data.timing, where the time went goes to the page with the end,
-// for the benchmark. The file came at came (performance.now()).
-function convertFile(data, module, came) {
-  const { file, port, choice } = data;
+// The file's bytes as the core pulls them (webPull): a slice at a time, handed over in as many
+// pieces as the core asks for, from the reading worker over port, else read here. A pull that
+// finds no slice come from the reading worker returns a promise. Once the core runs, heap gives
+// its memory and pullFailed what a failed pull returns; failure then tells why it failed.
+function fileSource(file, port) {
+  const source = { heap: null, pullFailed: 0, failure: '' };
   const reader = port ? null : new FileReaderSync();
   const arrived = [];
   let arrival = null; // resolves the pull that waits for the next slice
@@ -129,78 +83,79 @@ function convertFile(data, module, came) {
       if (arrival) arrival();
     };
   }
-  const utf8 = new TextDecoder();
-  let core = null;
   let at = 0;
+  let slices = 0;
   let staged = new Uint8Array(0);
   let stagedAt = 0;
-  let failure = '';
-  let slices = 0;
-  // Where the time goes, for the benchmark: waiting for the file's bytes and copying them in.
-  const timing = data.timing ? { pull: 0 } : null;
-  // The next slice into staged: false when the browser could not read it (failure tells why).
+  // The next slice into staged: false when the browser could not read it.
   const nextSlice = () => {
+    let slice;
     if (port) {
-      const slice = arrived.shift();
+      slice = arrived.shift();
       // The slice before is done with: its buffer goes back to be read into again.
       const used = staged.buffer;
       if (used.byteLength > 0) port.postMessage(used, [used]);
       else port.postMessage(0);
-      if (slice.reason !== undefined) {
-        failure = slice.reason;
-        return false;
-      }
-      staged = new Uint8Array(slice.bytes, 0, slice.size ?? slice.bytes.byteLength);
     } else {
-      try {
-        const size = sliceSizes[Math.min(slices++, sliceSizes.length - 1)];
-        staged = new Uint8Array(reader.readAsArrayBuffer(file.slice(at, at + size)));
-      } catch (error) {
-        failure = reason(error);
-        return false;
-      }
+      slice = readSlice(reader, file, at, slices++);
     }
+    if (slice.reason !== undefined) {
+      source.failure = slice.reason;
+      return false;
+    }
+    staged = new Uint8Array(slice.bytes, 0, slice.size ?? slice.bytes.byteLength);
     at += staged.length;
     stagedAt = 0;
     return true;
   };
-  // The core asks for as many bytes as its buffer takes; the file is read a slice at a time
-  // whatever that is, and the slice handed over in as many pieces as the core asks for. With
-  // a reading worker, a pull that finds no slice waiting returns a promise, which the core
-  // waits for.
-  const pulled = (into, capacity) => {
+  source.pull = (into, capacity) => {
     if (stagedAt >= staged.length) {
       if (at >= file.size) return 0;
       if (port && arrived.length === 0) {
         return new Promise((resolve) => {
           arrival = () => {
             arrival = null;
-            resolve(pulled(into, capacity));
+            resolve(source.pull(into, capacity));
           };
         });
       }
-      if (!nextSlice()) return pullFailed;
+      if (!nextSlice()) return source.pullFailed;
       if (staged.length === 0) return 0;
     }
     const n = Math.min(capacity, staged.length - stagedAt);
-    core.HEAPU8.set(staged.subarray(stagedAt, stagedAt + n), into);
+    source.heap().set(staged.subarray(stagedAt, stagedAt + n), into);
     stagedAt += n;
     return n;
   };
-  const timed = (into, capacity) => {
+  return source;
+}
+
+// pull, with the time it takes added to timing.pull (a pull that waits: until it is answered).
+function timed(pull, timing) {
+  return (into, capacity) => {
     const started = performance.now();
     const settle = (n) => {
       timing.pull += performance.now() - started;
       return n;
     };
-    const n = pulled(into, capacity);
+    const n = pull(into, capacity);
     return typeof n === 'number' ? settle(n) : n.then(settle);
   };
-  const page = {
-    pull: timing ? timed : pulled,
+}
+
+// The functions the core calls during the conversion (library.js): what it gives goes to the
+// page as it comes, but the end, which is kept in ended.
+function conversionPage(source, ended, timing) {
+  const utf8 = new TextDecoder();
+  const list = (bytes) => {
+    const names = utf8.decode(bytes).split('\0');
+    return names.slice(0, names.length - 1);
+  };
+  return {
+    pull: timing ? timed(source.pull, timing) : source.pull,
     pullReason(into, capacity) {
-      const bytes = new TextEncoder().encode(failure).subarray(0, capacity);
-      core.HEAPU8.set(bytes, into);
+      const bytes = new TextEncoder().encode(source.failure).subarray(0, capacity);
+      source.heap().set(bytes, into);
       return bytes.length;
     },
     progress(done) {
@@ -214,59 +169,61 @@ function convertFile(data, module, came) {
     rowEnds(ends) {
       postMessage({ kind: 'ends', ends }, [ends.buffer]);
     },
-    facts(termsInTig, languages, source, target, leftOut, noteTypes) {
-      const list = (bytes) => {
-        const names = utf8.decode(bytes).split('\0');
-        return names.slice(0, names.length - 1);
-      };
+    facts(termsInTig, languages, sourceColumn, targetColumn, leftOut, noteTypes) {
       // What the rows leave out, where a warning tells of it: the choices that take it.
       postMessage({ kind: 'facts', termsInTig: termsInTig !== 0,
                     languages: list(languages),
-                    columns: [utf8.decode(source), utf8.decode(target)],
+                    columns: [utf8.decode(sourceColumn), utf8.decode(targetColumn)],
                     severalTerms: (leftOut & 1) !== 0,
                     definitionElsewhere: (leftOut & 2) !== 0,
                     mixedNotes: (leftOut & 4) !== 0,
                     noteTypes: list(noteTypes) });
     },
     message(kind, text) {
-      postMessage({ kind: 'message', messageKind: utf8.decode(kind), text: utf8.decode(text) });
+      postMessage({ kind: 'message', messageKind: kind, text: utf8.decode(text) });
     },
     done(status, keepsRows, rows) {
-      this.ended = { status: utf8.decode(status), keepsRows: keepsRows !== 0, rows };
+      Object.assign(ended, { status, keepsRows: keepsRows !== 0, rows });
     },
     text() {},
   };
-  // With a reading worker, the core's pull is a promise's import and the conversion a
-  // promise's export: the core stops at a pull that waits, and this worker takes the next
-  // slice's message meanwhile.
-  const instantiateWasm = (imports, ready) => {
-    if (port) imports.env.webPull = new WebAssembly.Suspending(imports.env.webPull);
-    WebAssembly.instantiate(module, imports).then(
-      (instance) => ready(instance, module),
-      (error) => postMessage({ kind: 'crash', reason: reason(error) }));
-    return {};
-  };
-  TbxCore({ instantiateWasm, page, print() {}, printErr() {} })
-    .then((made) => {
-      core = made;
+}
+
+// The term taken, as the core numbers it (glue.cpp's webConvert).
+const termNumbers = { last: 0, first: 1, preferred: 2 };
+
+// Converts data.file with the core's compiled module, with data.choice (termsInTig,
+// sourceLanguage, targetLanguage, termChoice: 'last', 'first' or 'preferred',
+// definitionElsewhere, noteType: a termNote type or '' for any; all off by default, which gives
+// the program's rows); data.port brings the slices from the reading worker, when the page
+// started one. With data.timing, where the time went goes to the page with the end, for the
+// benchmark. The file came at came (performance.now()).
+function convertFile(data, module, came) {
+  const { file, port } = data;
+  const choice = data.choice || {};
+  const source = fileSource(file, port);
+  // Where the time goes, for the benchmark: waiting for the file's bytes and copying them in.
+  const timing = data.timing ? { pull: 0 } : null;
+  const ended = { kind: 'done' };
+  startCore(module, conversionPage(source, ended, timing), Boolean(port))
+    .then((core) => {
+      source.heap = () => core.HEAPU8;
+      source.pullFailed = core._webPullFailed();
       const utf8z = (text) => {
-        const bytes = new TextEncoder().encode(text + '\0');
+        const bytes = new TextEncoder().encode((text || '') + '\0');
         const pointer = core._malloc(bytes.length) >>> 0;
         core.HEAPU8.set(bytes, pointer);
         return pointer;
       };
-      const name = utf8z(file.name);
-      const source = utf8z((choice && choice.sourceLanguage) || '');
-      const target = utf8z((choice && choice.targetLanguage) || '');
-      const term = { first: 1, preferred: 2 }[choice && choice.termChoice] || 0;
-      const noteType = utf8z((choice && choice.noteType) || '');
       const started = performance.now();
+      // With a reading worker the conversion is a promise's export: the core stops at a pull
+      // that waits, and this worker takes the next slice's message meanwhile.
       const convert = port ? WebAssembly.promising(core.asm.webConvert) : core._webConvert;
-      return Promise.resolve(convert(file.size, name, choice && choice.termsInTig ? 1 : 0,
-                                     source, target, term,
-                                     choice && choice.definitionElsewhere ? 1 : 0,
-                                     noteType)).then(() => {
-        const ended = { kind: 'done', ...page.ended };
+      const converted = convert(file.size, utf8z(file.name), choice.termsInTig ? 1 : 0,
+                                utf8z(choice.sourceLanguage), utf8z(choice.targetLanguage),
+                                termNumbers[choice.termChoice] || 0,
+                                choice.definitionElsewhere ? 1 : 0, utf8z(choice.noteType));
+      return Promise.resolve(converted).then(() => {
         if (timing) {
           // ready: from the file's coming to the core's start, the warm-up it waited for.
           Object.assign(timing, { ready: started - came, convert: performance.now() - started });

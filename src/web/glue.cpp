@@ -3,25 +3,27 @@
 //   pulls slice by slice through webPull, and hands back out.txt's bytes block by block with
 //   where each row ends, the facts the page's choices depend on, the messages and the progress
 //   through the page's functions (library.js). The worker runs one conversion and ends, so its
-//   memory goes back at once;
+//   memory goes back at once; before the file comes, webWarmUp converts a made-up term base;
 // - the page itself (page.js), which keeps an instance of the core for its words: each
-//   webSay... function gives one text through webText.
+//   webSay... function gives one text through webText, and webStopped tells a conversion that
+//   stopped as webConvert tells one that ended.
+// Statuses and message kinds cross as the core's numbers (RunStatus, MessageKind), named by
+// the table webSayNames gives.
 
 #include "platform/platform.hpp"
 #include "tbx2glossary.hpp"
+#include "web/sample_term_base.hpp"
 
 #include <cstdint>
-#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-using namespace tbx2glossary;
 
 // The page's functions (library.js).
 extern "C" {
 // Fills into with the next bytes of the file, at most capacity: their count, 0 at the end of
-// the file, or pullFailed when the browser could not read it.
+// the file, or webPullFailed() when the browser could not read it.
 size_t webPull(char* into, size_t capacity);
 // Why the last pull failed, in the browser's words: their size, at most capacity, in into.
 size_t webPullReason(char* into, size_t capacity);
@@ -42,27 +44,24 @@ void webRowEnds(const double* ends, size_t count);
 void webFacts(int termsInTig, const char* languages, size_t size, const char* sourceColumn,
               size_t sourceSize, const char* targetColumn, size_t targetSize, int leftOut,
               const char* noteTypes, size_t noteTypesSize);
-// A message: its kind's name ("warning", "failure") and one line, in the console program's
-// words.
-void webMessage(const char* kind, size_t kindSize, const char* text, size_t size);
-// How the conversion ended: the status's name ("converted", "partial", "failed"), whether the
-// page keeps the rows (out.txt to save) and the rows out.txt holds.
-void webDone(const char* status, size_t size, int keepsRows, double rows);
+// A message: its kind (MessageKind's number) and one line, in the console program's words.
+void webMessage(int kind, const char* text, size_t size);
+// How the conversion ended: its status (RunStatus's number), whether the page keeps the rows
+// (out.txt to save) and the rows out.txt holds.
+void webDone(int status, int keepsRows, double rows);
 // One text, for the webSay... function that was called.
 void webText(const char* text, size_t size);
 }
 
 namespace {
 
+// What webPull returns when the browser could not read the file.
 constexpr size_t pullFailed = ~size_t{0};
 
-// The status a front end names name ("converted", "partial", "failed"): failed for any other.
-RunStatus statusNamed(std::string_view name) {
-  for (const RunStatus status : {RunStatus::Converted, RunStatus::Partial})
-    if (name == statusName(status))
-      return status;
-  return RunStatus::Failed;
-}
+// Bits of webFacts's leftOut.
+constexpr int leftOutSeveralTerms = 1;
+constexpr int leftOutDefinitionElsewhere = 2;
+constexpr int leftOutMixedNotes = 4;
 
 void say(std::string_view text) { webText(text.data(), text.size()); }
 
@@ -71,16 +70,21 @@ TermChoice termChoiceNumbered(int term) {
   return term == 1 ? TermChoice::First : term == 2 ? TermChoice::Preferred : TermChoice::Last;
 }
 
-void tell(MessageKind kind, const std::string& text) {
-  const std::string_view name = messageKindName(kind);
-  webMessage(name.data(), name.size(), text.data(), text.size());
+RunStatus statusNumbered(int status) {
+  return status == static_cast<int>(RunStatus::Converted) ? RunStatus::Converted
+         : status == static_cast<int>(RunStatus::Partial) ? RunStatus::Partial
+                                                          : RunStatus::Failed;
 }
 
-// What the page keeps of the reading: the rows of out.txt not yet given to the page, as the
-// console program keeps them, and where the rows not yet told of end.
-struct Kept {
+// The page's side of a conversion: the rows of out.txt not yet given to the page, as the
+// console program keeps them, where the rows not yet told of end, the progress told, and, for
+// the warm-up, the made-up term base read from memory.
+struct PageConversion {
   RowStore rows;
   std::vector<double> ends;
+  std::uint64_t told = 0;
+  std::string_view sample;
+  size_t sampleRead = 0;
 };
 
 Pulled pullSlice(void*, char* buffer, size_t capacity) {
@@ -93,181 +97,144 @@ Pulled pullSlice(void*, char* buffer, size_t capacity) {
   return pulled;
 }
 
+Pulled pullSample(void* context, char* buffer, size_t capacity) {
+  PageConversion& page = *static_cast<PageConversion*>(context);
+  const std::string_view next = page.sample.substr(page.sampleRead, capacity);
+  next.copy(buffer, next.size());
+  page.sampleRead += next.size();
+  return {next.size(), 0};
+}
+
+// The browser's failure to read the file, in its words.
+FileFailure pullReason(void*, int) {
+  FileFailure failure;
+  failure.reason.resize(512);
+  failure.reason.resize(webPullReason(failure.reason.data(), failure.reason.size()));
+  return failure;
+}
+
+void tellProgress(void* context, std::uint64_t read) {
+  PageConversion& page = *static_cast<PageConversion*>(context);
+  if (read >= page.told + (std::uint64_t{1} << 20)) {
+    page.told = read;
+    webProgress(static_cast<double>(read));
+  }
+}
+
 void giveRowBlock(std::string_view bytes) { webRows(bytes.data(), bytes.size()); }
 
-void giveRowEnds(Kept& kept) {
-  if (kept.ends.empty())
+void giveRowEnds(PageConversion& page) {
+  if (page.ends.empty())
     return;
-  webRowEnds(kept.ends.data(), kept.ends.size());
-  kept.ends.clear();
+  webRowEnds(page.ends.data(), page.ends.size());
+  page.ends.clear();
 }
 
 // The entries come in document order and stay: each block of rows that has filled goes to the
 // page at once, with where the rows so far end, so that the page gathers out.txt while the
 // rest is read, and the worker's memory holds one block of rows at a time.
-void giveFilledBlocks(Kept& kept) {
-  RowStore& rows = kept.rows;
+void giveFilledBlocks(PageConversion& page) {
+  RowStore& rows = page.rows;
   if (rows.blocks.size() < 2)
     return;
   const auto last = rows.blocks.end() - 1;
   for (auto block = rows.blocks.begin(); block != last; ++block)
     giveRowBlock({block->bytes.get(), block->used});
   rows.blocks.erase(rows.blocks.begin(), last);
-  giveRowEnds(kept);
+  giveRowEnds(page);
 }
 
 void keepRows(void* context, std::vector<TermEntry>& entries) {
-  Kept& kept = *static_cast<Kept*>(context);
+  PageConversion& page = *static_cast<PageConversion*>(context);
   for (const TermEntry& entry : entries) {
-    addRow(kept.rows, entry);
-    kept.ends.push_back(static_cast<double>(kept.rows.bytes));
+    addRow(page.rows, entry);
+    page.ends.push_back(static_cast<double>(page.rows.bytes));
   }
-  giveFilledBlocks(kept);
-}
-
-// All that touches the reading: the file, pulled slice by slice through webPull by the same
-// streaming reading as the console program's, into kept and facts. unread is set when the
-// browser could not read the file.
-ReadOutcome readChosenFile(std::uint64_t size, const RowChoice& choice, Kept& kept,
-                           EntryFacts& facts, bool& unread) {
-  ReadSettings settings = settingsFor(size, 1);
-  // A page has one thread: the pieces are read one after the other on this one.
-  settings.threads = 1;
-  settings.facts = &facts;
-  // The page's own choices of what the rows hold; off, the rows are the console program's.
-  settings.choice = choice;
-  std::uint64_t told = 0;
-  settings.progress = [&](std::uint64_t read) {
-    if (read >= told + (std::uint64_t{1} << 20)) {
-      told = read;
-      webProgress(static_cast<double>(read));
-    }
-  };
-  Martif martif;
-  int sourceError = 0;
-  const ReadOutcome read =
-      readTermBase({pullSlice, nullptr}, martif, {keepRows, &kept}, settings, sourceError);
-  unread = sourceError != 0;
-  return read;
-}
-
-// A column's language, where all its rows have the one of its first.
-std::string_view columnLanguage(const ColumnLanguages& column) {
-  if (column.languages.met.empty() || column.firstOther.count != 0)
-    return {};
-  return column.languages.met.front().language;
-}
-
-// The name the page saves all the rows under (page.js's savedName, from the same facts).
-std::string pageGlossaryName(std::string_view input, bool partial, const RowChoice& choice,
-                             const EntryFacts& facts) {
-  GlossaryContent content;
-  if (!choice.sourceLanguage.empty() || !choice.targetLanguage.empty()) {
-    content.source = choice.sourceLanguage.empty() ? columnLanguage(facts.source)
-                                                   : std::string_view(choice.sourceLanguage);
-    content.target = choice.targetLanguage.empty() ? columnLanguage(facts.target)
-                                                   : std::string_view(choice.targetLanguage);
-  }
-  content.termsInTig = choice.termsInTig;
-  content.term = choice.term;
-  content.definitionElsewhere = choice.definitionElsewhere;
-  content.noteType = choice.noteType;
-  return glossaryFileName(input, partial, content);
+  giveFilledBlocks(page);
 }
 
 // The facts the page's choices depend on.
-void giveFacts(const EntryFacts& facts) {
+void giveFacts(const TermBaseFacts& facts) {
   // Names, each ended by a NUL.
-  const auto joined = [](const Languages& names) {
+  const auto joined = [](const std::vector<std::string>& names) {
     std::string all;
-    for (const LanguageCount& name : names.met) {
-      all += name.language;
+    for (const std::string& name : names) {
+      all += name;
       all += '\0';
     }
     return all;
   };
   const std::string languages = joined(facts.languages);
   const std::string noteTypes = joined(facts.noteTypes);
-  // A column's language, where all its rows have the one of its first.
-  const auto columnLanguage = [](const ColumnLanguages& column) -> std::string_view {
-    if (column.languages.met.empty() || column.firstOther.count != 0)
-      return {};
-    return column.languages.met.front().language;
-  };
-  const std::string_view source = columnLanguage(facts.source);
-  const std::string_view target = columnLanguage(facts.target);
-  const int leftOut = (facts.severalTerms.count != 0 ? 1 : 0) |
-                      (facts.definitionElsewhere.count != 0 ? 2 : 0) |
-                      (facts.mixedNotes.count != 0 ? 4 : 0);
-  webFacts(facts.termInTig.count != 0 ? 1 : 0, languages.data(), languages.size(), source.data(),
-           source.size(), target.data(), target.size(), leftOut, noteTypes.data(),
-           noteTypes.size());
+  const int leftOut = (facts.severalTerms ? leftOutSeveralTerms : 0) |
+                      (facts.definitionElsewhere ? leftOutDefinitionElsewhere : 0) |
+                      (facts.mixedNotes ? leftOutMixedNotes : 0);
+  webFacts(facts.termsInTig ? 1 : 0, languages.data(), languages.size(),
+           facts.sourceLanguage.data(), facts.sourceLanguage.size(), facts.targetLanguage.data(),
+           facts.targetLanguage.size(), leftOut, noteTypes.data(), noteTypes.size());
 }
 
 // The rest of the rows to the page: the last block of out.txt and where its rows end.
-void giveRows(Kept& kept) {
-  eachRowBlock(kept.rows, [](std::string_view bytes) {
+void giveRows(PageConversion& page) {
+  eachRowBlock(page.rows, [](std::string_view bytes) {
     giveRowBlock(bytes);
     return true;
   });
-  giveRowEnds(kept);
+  giveRowEnds(page);
 }
 
-std::string pullReason() {
-  std::string reason(512, '\0');
-  reason.resize(webPullReason(reason.data(), reason.size()));
-  return reason;
-}
-
-// Converts the file and gives the page its rows, facts and messages: how the run ended, and
-// whether the page keeps the rows.
-RunReport convert(std::uint64_t size, FileNames names, const RowChoice& choice, Kept& kept) {
-  EntryFacts facts;
-  bool unread = false;
-  const ReadOutcome read = readChosenFile(size, choice, kept, facts, unread);
-  // The messages name the glossary as the page saves it.
-  const std::string output = pageGlossaryName(names.input, !read.ok(), choice, facts);
-  names.output = output;
-  RunReport report;
-  if (unread) {
-    // The browser's failure to read the file is told in the page's words: choose it again.
-    report.status = RunStatus::Failed;
-    report.keepsRows = false;
-    report.messages.push_back({MessageKind::Failure, unreadableFailure(names.input, pullReason())});
-  } else {
-    report =
-        reportRun(names, {&read, &facts, kept.rows.rows, size, nullptr, &choice}, systemKind());
-  }
+// How the conversion ended, to the page: the rest of the rows and the facts when it keeps
+// them, the messages, and the end.
+void giveReport(const RunReport& report, PageConversion& page) {
   if (report.keepsRows) {
-    giveRows(kept);
-    giveFacts(facts);
+    giveRows(page);
+    giveFacts(report.facts);
   }
   for (const RunMessage& message : report.messages)
-    tell(message.kind, message.text);
-  return report;
+    webMessage(static_cast<int>(message.kind), message.text.data(), message.text.size());
+  webDone(static_cast<int>(report.status), report.keepsRows ? 1 : 0,
+          static_cast<double>(report.keepsRows ? report.rows : 0));
 }
 
-void done(const RunReport& report, std::uint64_t rows) {
-  const std::string_view name = statusName(report.status);
-  webDone(name.data(), name.size(), report.keepsRows ? 1 : 0,
-          static_cast<double>(report.keepsRows ? rows : 0));
+// The page's conversion of input, with the page's words and the page's choices.
+Conversion pageConversion(std::string_view input, std::uint64_t size, RowChoice choice) {
+  Conversion conversion;
+  conversion.names.input = input;
+  conversion.names.tigAdvice = pageTigAdvice;
+  conversion.names.advisesRewrites = false;
+  conversion.names.termAdvice = pageTermAdvice;
+  conversion.names.definitionAdvice = pageDefinitionAdvice;
+  conversion.names.noteAdvice = pageNoteAdvice;
+  conversion.size = size;
+  // A page has one thread: the pieces are read one after the other on this one.
+  conversion.processors = 1;
+  conversion.choice = std::move(choice);
+  conversion.system = systemKind();
+  conversion.inPage = true;
+  return conversion;
+}
+
+FrontEnd pageFrontEnd(PageConversion& page) {
+  FrontEnd frontEnd;
+  frontEnd.context = &page;
+  frontEnd.pull = pullSlice;
+  frontEnd.takeEntries = keepRows;
+  frontEnd.progress = tellProgress;
+  frontEnd.describeFailure = pullReason;
+  return frontEnd;
 }
 
 } // namespace
 
+extern "C" {
+
 // Converts the file of size bytes named name (UTF-8, NUL-ended) that the page pulls, with the
 // page's choices (empty languages: by position; term: 0 the last, 1 the first, 2 the
-// preferred; an empty noteType: any); ends with webDone.
-extern "C" void webConvert(double size, const char* name, int termsInTig,
-                           const char* sourceLanguage, const char* targetLanguage, int term,
-                           int definitionElsewhere, const char* noteType) {
-  FileNames names;
-  names.input = name;
-  names.tigAdvice = pageTigAdvice;
-  names.advisesRewrites = false;
-  names.termAdvice = pageTermAdvice;
-  names.definitionAdvice = pageDefinitionAdvice;
-  names.noteAdvice = pageNoteAdvice;
+// preferred; an empty noteType: any), by the same streaming reading as the console program's:
+// gives the page its rows, facts and messages, and ends with webDone.
+void webConvert(double size, const char* name, int termsInTig, const char* sourceLanguage,
+                const char* targetLanguage, int term, int definitionElsewhere,
+                const char* noteType) {
   RowChoice choice;
   choice.termsInTig = termsInTig != 0;
   choice.sourceLanguage = sourceLanguage;
@@ -275,21 +242,33 @@ extern "C" void webConvert(double size, const char* name, int termsInTig,
   choice.term = termChoiceNumbered(term);
   choice.definitionElsewhere = definitionElsewhere != 0;
   choice.noteType = noteType;
-  try {
-    // The rows go with the worker's memory.
-    Kept* const kept = new Kept;
-    done(convert(static_cast<std::uint64_t>(size), names, choice, *kept), kept->rows.rows);
-  } catch (const std::bad_alloc&) {
-    tell(MessageKind::Failure, outOfMemoryWhileConverting(names));
-    RunReport report;
-    report.status = RunStatus::Failed;
-    report.keepsRows = false;
-    done(report, 0);
-  }
+  // The rows go with the worker's memory.
+  PageConversion* const page = new PageConversion;
+  const RunReport report =
+      convertTermBase(pageConversion(name, static_cast<std::uint64_t>(size), std::move(choice)),
+                      pageFrontEnd(*page));
+  giveReport(report, *page);
 }
 
+// Converts a made-up term base of about bytes bytes from memory, as webConvert converts a file
+// of a size not known (in pieces of a large file's size), and gives the page what webConvert
+// gives: the browser compiles the code that runs most before a file comes.
+void webWarmUp(double bytes) {
+  const std::string sample = sampleTermBase(static_cast<std::uint64_t>(bytes));
+  PageConversion page;
+  page.sample = sample;
+  FrontEnd frontEnd = pageFrontEnd(page);
+  frontEnd.pull = pullSample;
+  giveReport(convertTermBase(pageConversion("", 0, {}), frontEnd), page);
+}
+
+// What webPull returns when the browser could not read the file.
+size_t webPullFailed() { return pullFailed; }
+
+} // extern "C"
+
 // The page's words: each says one text through webText. Counts come as doubles, which hold
-// any count of rows or bytes a browser meets exactly.
+// any count of rows or bytes a browser meets exactly; statuses as RunStatus's numbers.
 namespace {
 
 std::uint64_t whole(double n) { return n > 0 ? static_cast<std::uint64_t>(n) : 0; }
@@ -298,9 +277,18 @@ std::uint64_t whole(double n) { return n > 0 ? static_cast<std::uint64_t>(n) : 0
 
 extern "C" {
 
-void webSayCount(double n) { say(countInWords(whole(n))); }
-
-void webSaySize(double bytes) { say(sizeInWords(whole(bytes))); }
+// The names of the numbers that cross to the page, as JSON: {"statuses":["converted",
+// "partial","failed"],"messageKinds":["warning","failure"]}, each name at its number.
+void webSayNames() {
+  std::string json = "{\"statuses\":[";
+  for (const RunStatus status : runStatuses)
+    json.append(status == runStatuses[0] ? "\"" : ",\"").append(statusName(status)).append("\"");
+  json += "],\"messageKinds\":[";
+  for (const MessageKind kind : messageKinds)
+    json.append(kind == messageKinds[0] ? "\"" : ",\"").append(messageKindName(kind)).append("\"");
+  json += "]}";
+  say(json);
+}
 
 void webSayProgress(double done, double size) { say(progressInWords(whole(done), whole(size))); }
 
@@ -309,7 +297,7 @@ void webSayReading(const char* input) { say(readingLabel(input)); }
 // The languages of the columns where one was chosen (else empty), the terms in <tig> read, the
 // term taken (webConvert's numbers), the definitions from elsewhere, the note's type (else
 // empty), the rows saved of all, and whether they are sorted.
-void webSayFileName(const char* input, const char* status, const char* source, const char* target,
+void webSayFileName(const char* input, int status, const char* source, const char* target,
                     int termsInTig, int term, int definitionElsewhere, const char* noteType,
                     double shown, double all, int sorted) {
   GlossaryContent content;
@@ -322,17 +310,15 @@ void webSayFileName(const char* input, const char* status, const char* source, c
   content.shown = whole(shown);
   content.all = whole(all);
   content.sorted = sorted != 0;
-  say(glossaryFileName(input, statusNamed(status) == RunStatus::Partial, content));
+  say(glossaryFileName(input, statusNumbered(status) == RunStatus::Partial, content));
 }
 
-void webSaySaveLabel(const char* fileName) { say(saveLabel(fileName)); }
-
-void webSaySaveNote(const char* status, double rows, double bytes) {
-  say(saveNote(statusNamed(status) == RunStatus::Partial, whole(rows), whole(bytes)));
+void webSaySaveNote(int status, double rows, double bytes) {
+  say(saveNote(statusNumbered(status) == RunStatus::Partial, whole(rows), whole(bytes)));
 }
 
-void webSaySummary(const char* status, const char* input, double rows, double warnings) {
-  switch (statusNamed(status)) {
+void webSaySummary(int status, const char* input, double rows, double warnings) {
+  switch (statusNumbered(status)) {
   case RunStatus::Converted:
     say(convertedSummary(input, whole(rows), whole(warnings)));
     break;
@@ -348,13 +334,15 @@ void webSayRowsShown(double shown, double all, const char* search, int counting,
   say(rowsShownInWords(whole(shown), whole(all), search, counting != 0, bothTerms != 0));
 }
 
-void webSayStopped(const char* input, const char* reason) { say(stoppedFailure(input, reason)); }
+// The conversion of input stopped without ending (the worker failed; reason, the browser's
+// words): told as webConvert tells a conversion that failed, a message and the end.
+void webStopped(const char* input, const char* reason) {
+  PageConversion none;
+  giveReport(stoppedConversion(input, reason), none);
+}
 
 // The page's hints under a failure's messages and beside its choices.
 void webSayRetryAdvice() { say(retryAdvice); }
 void webSayChoicesNote() { say(choicesNote); }
 
-// The status of a conversion that stopped short of its end, and the kind of its message.
-void webSayFailedStatus() { say(statusName(RunStatus::Failed)); }
-void webSayFailureKind() { say(messageKindName(MessageKind::Failure)); }
-}
+} // extern "C"

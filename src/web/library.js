@@ -31,15 +31,12 @@ mergeInto(LibraryManager.library, {
                          HEAPU8.slice(target, target + (targetSize >>> 0)), leftOut,
                          HEAPU8.slice(noteTypes, noteTypes + (noteTypesSize >>> 0)));
   },
-  webMessage: function (kind, kindSize, text, size) {
-    kind >>>= 0;
+  webMessage: function (kind, text, size) {
     text >>>= 0;
-    Module['page'].message(HEAPU8.slice(kind, kind + (kindSize >>> 0)),
-                           HEAPU8.slice(text, text + (size >>> 0)));
+    Module['page'].message(kind, HEAPU8.slice(text, text + (size >>> 0)));
   },
-  webDone: function (status, size, keepsRows, rows) {
-    status >>>= 0;
-    Module['page'].done(HEAPU8.slice(status, status + (size >>> 0)), keepsRows, rows);
+  webDone: function (status, keepsRows, rows) {
+    Module['page'].done(status, keepsRows, rows);
   },
   webText: function (text, size) {
     text >>>= 0;

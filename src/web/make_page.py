@@ -3,7 +3,8 @@
 page/, one after the other in the order below, in one function), the core (its WebAssembly
 gzipped, as base64 and the JavaScript Emscripten made around it, which the page runs for its
 words and the converting worker runs before converter.js) and the workers' scripts (reader.js,
-converter.js) written into it, so that it needs nothing beside it."""
+converter.js, each after the file_slices.js they share) written into it, so that it needs
+nothing beside it."""
 
 import argparse
 import base64
@@ -38,7 +39,7 @@ def script(folder):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
-    for name in ("template", "style", "scripts", "reader", "converter", "core", "wasm",
+    for name in ("template", "style", "scripts", "slices", "reader", "converter", "core", "wasm",
                  "version", "out"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
@@ -52,8 +53,8 @@ def main():
         "SCRIPT": script(args.scripts),
         "WASM": wasm,
         "CORE": read(args.core),
-        "READER": read(args.reader),
-        "CONVERTER": read(args.converter),
+        "READER": read(args.slices) + "\n" + read(args.reader),
+        "CONVERTER": read(args.slices) + "\n" + read(args.converter),
     }
     # Text inside <style> and <script> ends at the first end tag of its kind, whatever it stands
     # in; "<!--" there changes how the rest is read.

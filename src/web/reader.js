@@ -9,22 +9,16 @@
 // next slice is read into.
 'use strict';
 
-// Bytes read from the file at once; the first slices are smaller, so that the conversion starts
-// sooner. The converting worker reads slices of these sizes when it reads alone.
-const sliceSizes = [1 << 20, 4 << 20, 16 << 20];
+// Before this script the page's build puts file_slices.js (sliceSize, reason, readSlice).
+
 // Slices read and posted, not yet taken.
 const slicesAhead = 2;
-
-function reason(error) {
-  return String((error && error.message) || error);
-}
 
 // The file's stream read into buffers of our own (a byte stream's "BYOB" reader): the same few
 // buffers go round between the two workers, so that the bytes are copied once on their way
 // from the browser and no memory is made anew for each slice. Reading a file in slices with
-// FileReaderSync makes a new buffer for each and costs several times the time (Chromium here,
-// 100 MB: 0.5 to 1 s against 0.1 to 0.2 s), time the conversion beside it loses on a machine
-// with few processors.
+// FileReaderSync makes a new buffer for each and takes several times as long, time the
+// conversion beside it loses on a machine with few processors.
 function readStream(file, port, stream) {
   let ahead = 0;
   let slices = 0;
@@ -38,7 +32,7 @@ function readStream(file, port, stream) {
   };
   // One slice: its buffer filled up to its size or to the end of the file.
   const slice = async () => {
-    const full = sliceSizes[Math.min(slices++, sliceSizes.length - 1)];
+    const full = sliceSize(slices++);
     const size = Math.min(full, file.size - at);
     let bytes = buffer(full);
     let filled = 0;
@@ -86,15 +80,13 @@ function readSlices(file, port) {
   let slices = 0;
   const readOn = () => {
     while (!ended && ahead < slicesAhead && at < file.size) {
-      let bytes;
-      try {
-        const size = sliceSizes[Math.min(slices++, sliceSizes.length - 1)];
-        bytes = reader.readAsArrayBuffer(file.slice(at, at + size));
-      } catch (error) {
-        port.postMessage({ reason: reason(error) });
+      const slice = readSlice(reader, file, at, slices++);
+      if (slice.reason !== undefined) {
+        port.postMessage(slice);
         ended = true;
         return;
       }
+      const { bytes } = slice;
       at += bytes.byteLength;
       ended = bytes.byteLength === 0;
       ++ahead;

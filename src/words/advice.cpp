@@ -1,4 +1,5 @@
 #include "words/advice.hpp"
+#include "words/next_step.hpp"
 
 #include <algorithm>
 

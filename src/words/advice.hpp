@@ -1,10 +1,10 @@
 #pragma once
 
-// What a message advises a person to do: the step after a fault of the term base, with the
-// tools of the system at hand, and the front ends' words for their ways of reading more of it.
+// What a message advises a person to do that a front end names: the front ends' words for
+// their ways of reading more of a term base, and where the system shows a file's permissions.
+// The step after a fault of the term base is next_step.hpp's.
 
 #include "platform/system_kind.hpp"
-#include "reading/outcome/outcome.hpp"
 
 #include <string>
 #include <string_view>
@@ -36,35 +36,6 @@ inline constexpr std::string_view programNoteAdvice =
 inline constexpr std::string_view pageNoteAdvice =
     "the choice \"Note column: termNotes of type\" below takes the termNotes of one type alone";
 
-// What most likely lies behind a fault in the document: a failure's message ends with it and
-// with what to do.
-enum class LikelyCause : unsigned char {
-  None,           // the message itself says what to do
-  BrokenMarkup,   // markup that XML does not allow: mend it, or export the term base again
-  LegacyEncoding, // bytes that are not UTF-8: saved in an encoding such as Windows-1252
-  CutShort,       // the document ends too early: a download or a copy cut short
-  Encoding,       // the file is in another encoding, which the fault names
-  Empty,          // the file holds no byte
-};
-
-LikelyCause likelyCause(FaultKind kind);
-
-// How to convert the term base file from encoding (an encoding name, or "UTF-16" or "UTF-32")
-// to UTF-8 and change its declaration to say so, with what system offers, in words that end a
-// message. A command given writes the new file first, and only once that has worked moves file
-// to its name for the original and the new file to file: pasted whole or cut short, it never
-// loses the file.
-std::string conversionWords(SystemKind system, std::string_view encoding, std::string_view file);
-
 // Where a person sees who may read or write a file and its folder, in words that fit in a
 // message's parentheses: ls -l on POSIX, Explorer's Properties on Windows.
 std::string_view permissionsWords(SystemKind system);
-
-// The names a rewrite of the term base file gives: the new file it writes first, and the name
-// the original keeps once the new file has taken its place.
-struct RewriteNames {
-  std::string written;
-  std::string original;
-};
-
-RewriteNames rewriteNames(std::string_view file);

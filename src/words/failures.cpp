@@ -1,6 +1,9 @@
 #include "words/failures.hpp"
 
+#include "reading/outcome/outcome.hpp"
+#include "termbase/entry_facts.hpp"
 #include "words/fault_words.hpp"
+#include "words/next_step.hpp"
 #include "words/numbers.hpp"
 
 namespace {

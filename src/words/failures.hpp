@@ -7,13 +7,14 @@
 // that error means, the system whose tools the advice names.
 
 #include "platform/system_kind.hpp"
-#include "reading/outcome/outcome.hpp"
-#include "termbase/entry_facts.hpp"
 #include "words/file_names.hpp"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+struct EntryFacts;
+struct ReadOutcome;
 
 // What a failed step on a file means, as far as a message tells it apart.
 enum class FileProblem : unsigned char {
@@ -67,12 +68,9 @@ RowsKept rowsKept(std::uint64_t rows, const EntryFacts& facts);
 std::string readFailure(const FileNames& names, const ReadOutcome& read, RowsKept kept,
                         SystemKind system);
 
-// The parts readFailure adds after what was wrong: what the glossary holds once a reading
-// that got into the document fails, and what to do after a fault of a likely cause (encoding:
-// the one the fault names, for a conversion).
+// The part readFailure adds after what was wrong: what the glossary holds once a reading that
+// got into the document fails.
 std::string rowsBeforeFailure(const FileNames& names, RowsKept kept);
-std::string nextStep(const FileNames& names, LikelyCause cause, std::string_view encoding,
-                     SystemKind system);
 
 // Memory ran out while reading a term base of inputSize bytes, or elsewhere in the run.
 std::string outOfMemoryWhileReading(std::uint64_t inputSize);

@@ -1,5 +1,6 @@
 #include "words/warnings.hpp"
 
+#include "termbase/entry_facts.hpp"
 #include "words/numbers.hpp"
 
 #include <algorithm>

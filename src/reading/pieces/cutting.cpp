@@ -19,7 +19,7 @@ Bytes takeSpare(Pieces& ps) {
 // Takes back the buffer of a piece whose bytes are no longer wanted, overwritten when the
 // settings ask for it (a reading that looks at it again then reads garbage).
 void giveSpare(Pieces& ps, Bytes& bytes) {
-  if (ps.settings.chunks.scribble && bytes.data)
+  if (ps.settings.probes.scribble && bytes.data)
     std::memset(bytes.data.get(), '<', bytes.capacity);
   bytes.size = 0;
   if (bytes.data && ps.spare.size() < 2 * ps.ahead + 4 &&

@@ -187,7 +187,7 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     std::string_view text = view(piece.bytes).substr(0, piece.own);
     if (!skimming && gathered.empty() && expatPending(*expat) >= skimFrom) {
       const std::string_view token = expatPendingToken(*expat);
-      skimming = !token.empty() && startSkim(skim, token, ps.settings.plainScan);
+      skimming = !token.empty() && startSkim(skim, token, ps.settings.probes.plainScan);
       skimAt = expatPosition(*expat);
     }
     if (skimming) {

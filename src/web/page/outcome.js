@@ -1,8 +1,8 @@
 // A conversion's result as the page takes it from the converting worker (converter.js): the
 // core's messages as they come, its status and the rows' count at the end, and the failed
 // result of a conversion whose worker stopped. This is the one place of the page that knows
-// how the core's statuses and messages' kinds cross; the rest hands them back to the core's
-// words (words.say) as they are.
+// how the core's statuses and messages' kinds cross: as the core's numbers, named by the table
+// the core gives (words.names); the rest hands them back to the core's words as they are.
 const outcome = {
   // A conversion begun: no message yet, no facts.
   begun() {
@@ -20,22 +20,19 @@ const outcome = {
     Object.assign(result, { status, keepsRows, rows, timing, memory });
   },
 
-  // The end of a conversion whose worker stopped for reason: a failure, and no rows.
+  // The end of a conversion whose worker stopped for reason: the core tells it (a failure,
+  // and no rows) as the worker tells an end.
   stopped(result, fileName, reason) {
-    result.messages.push({ kind: words.say('webSayFailureKind'),
-                           text: words.say('webSayStopped', fileName, reason) });
-    result.status = words.say('webSayFailedStatus');
-    result.keepsRows = false;
-    result.rows = 0;
+    words.tell(result, 'webStopped', fileName, reason);
   },
 
   isFailure(kind) {
-    return kind === words.say('webSayFailureKind');
+    return words.names.messageKinds[kind] === 'failure';
   },
 
   // A warning, which may hold a choice of the page's.
   isWarning(kind) {
-    return kind === 'warning';
+    return words.names.messageKinds[kind] === 'warning';
   },
 
   // The failure's message, or undefined when the conversion did not fail.
@@ -46,16 +43,16 @@ const outcome = {
   // The status as the page's status line holds it (data-state), for the tests and the
   // benchmark.
   stateName(status) {
-    return status;
+    return words.names.statuses[status];
   },
 
   // The words of a message's kind, shown before its text.
   kindName(kind) {
-    return kind;
+    return words.names.messageKinds[kind];
   },
 
   // The class of a message's item (page.css).
   kindClass(kind) {
-    return kind;
+    return words.names.messageKinds[kind];
   },
 };

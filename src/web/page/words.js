@@ -14,6 +14,10 @@ const words = (() => {
 
   let core = null;
   let said = '';
+  // The names of the core's numbers for statuses and message kinds (webSayNames).
+  const names = { statuses: [], messageKinds: [] };
+  // The result the core tells this instance (tell), as the converting worker tells one.
+  let told = null;
   // A text of the core's: name is one of glue.cpp's webSay... functions, args numbers or
   // strings.
   function say(name, ...args) {
@@ -31,11 +35,26 @@ const words = (() => {
     return said;
   }
 
-  // The handlers the core calls (library.js): this instance converts nothing, it only says.
+  // What the core tells of a conversion that it ends itself (name, one of glue.cpp's functions
+  // that end one), added to result as outcome adds what the converting worker posts.
+  function tell(result, name, ...args) {
+    told = result;
+    say(name, ...args);
+    told = null;
+  }
+
+  // The handlers the core calls (library.js): this instance converts nothing, it only says,
+  // and tells the end of a conversion that stopped.
   const unused = () => 0;
   const handlers = {
     pull: unused, pullReason: unused, progress: unused, rows: unused, rowEnds: unused,
-    facts: unused, message: unused, done: unused,
+    facts: unused,
+    message(kind, text) {
+      told.messages.push({ kind, text: utf8.decode(text) });
+    },
+    done(status, keepsRows, rows) {
+      Object.assign(told, { status, keepsRows: keepsRows !== 0, rows });
+    },
     text(bytes) {
       said = utf8.decode(bytes);
     },
@@ -50,6 +69,7 @@ const words = (() => {
     return TbxCore({ instantiateWasm, page: handlers, print() {}, printErr() {} })
       .then((made) => {
         core = made;
+        Object.assign(names, JSON.parse(say('webSayNames')));
         // The page's hints, in the core's words.
         $('advice').textContent = say('webSayRetryAdvice');
         $('choices-note').textContent = say('webSayChoicesNote');
@@ -61,5 +81,5 @@ const words = (() => {
     $('choose').hidden = true;
   });
 
-  return { say, compiled };
+  return { say, tell, names, compiled };
 })();

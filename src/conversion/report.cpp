@@ -1,21 +1,8 @@
-#include "reading/outcome/report.hpp"
+#include "conversion/report.hpp"
 
+#include "words/failures.hpp"
+#include "words/page_words.hpp"
 #include "words/warnings.hpp"
-
-std::string_view statusName(RunStatus status) {
-  switch (status) {
-  case RunStatus::Converted:
-    return "converted";
-  case RunStatus::Partial:
-    return "partial";
-  default:
-    return "failed";
-  }
-}
-
-std::string_view messageKindName(MessageKind kind) {
-  return kind == MessageKind::Failure ? "failure" : "warning";
-}
 
 RunReport reportRun(const FileNames& names, const RunResult& result, SystemKind system) {
   const ReadOutcome& read = *result.read;
@@ -27,7 +14,9 @@ RunReport reportRun(const FileNames& names, const RunResult& result, SystemKind 
   // A read that failed part-way: what was read is not the term base.
   if (result.inputFailure) {
     report.keepsRows = false;
-    fail(RunStatus::Failed, inputReadFailure(names, *result.inputFailure));
+    fail(RunStatus::Failed, result.inPage
+                                ? unreadableFailure(names.input, result.inputFailure->reason)
+                                : inputReadFailure(names, *result.inputFailure));
     return report;
   }
   // Running out of memory is no fault of the input: no position.
