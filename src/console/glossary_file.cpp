@@ -2,8 +2,6 @@
 
 #include "tbx2glossary.hpp"
 
-#include <new>
-
 using namespace tbx2glossary;
 
 namespace {
@@ -17,17 +15,6 @@ SystemError createGlossary(const char* path, GlossaryFile& file) {
     return error;
   file.Pending.reserve(flushAt + 4096);
   return {};
-}
-
-SystemError writeRow(GlossaryFile& file, const TermEntry& entry) {
-  try {
-    appendRow(file.Pending, entry);
-  } catch (const std::bad_alloc&) {
-    return outOfMemoryError();
-  }
-  if (file.Pending.size() < flushAt)
-    return {};
-  return flushGlossary(file);
 }
 
 SystemError writeRows(GlossaryFile& file, std::string_view rows) {

@@ -1,9 +1,7 @@
 #include "reading/expat/expat_failures.hpp"
 
 #include "reading/outcome/messages.hpp"
-#include "text/line_ends.hpp"
 #include "text/utf8.hpp"
-#include "text/xml_chars.hpp"
 
 #include <algorithm>
 
