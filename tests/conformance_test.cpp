@@ -364,8 +364,8 @@ TEST(Conformance, W3cSuite) {
                       << (outcome.ok() ? "read it" : "refused it: " + outcomeWords(outcome));
     }
     const Facts f = examine(doc);
-    const auto row = std::find_if(std::begin(exceptions), std::end(exceptions),
-                                  [&](const Exception& e) { return e.applies(c, doc, f); });
+    const auto* const row = std::find_if(std::begin(exceptions), std::end(exceptions),
+                                         [&](const Exception& e) { return e.applies(c, doc, f); });
     const bool expected =
         row == std::end(exceptions)
             ? outcome.ok() == suiteReads

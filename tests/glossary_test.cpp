@@ -35,7 +35,7 @@ std::string slurp(const std::filesystem::path& path) {
 }
 
 // Rows must come out whole and in order however they fall across the output buffer,
-// including one row far larger than the buffer itself.
+// including one row far larger than the buffer itself, which goes out as it is.
 TEST(GlossaryFile, WritesEveryRowAcrossBufferFlushes) {
   const std::filesystem::path dir = makeScratchDirectory("glossary_test");
   const std::filesystem::path path = dir / "out.txt";
@@ -48,8 +48,10 @@ TEST(GlossaryFile, WritesEveryRowAcrossBufferFlushes) {
                             ? makeEntry(std::string(3 << 20, 'x'), "", "", "big")
                             : makeEntry("term" + std::to_string(i), "Noun",
                                         std::string(static_cast<size_t>(i % 50), 'd'), "Begriff");
-    appendRow(expected, e);
-    ASSERT_FALSE(writeRow(file, e));
+    std::string row;
+    appendRow(row, e);
+    expected += row;
+    ASSERT_FALSE(writeRows(file, row));
   }
   EXPECT_FALSE(flushGlossary(file));
   EXPECT_FALSE(closeGlossary(file));
@@ -225,10 +227,11 @@ TEST(GlossaryWarnings, RealTermBases) {
 TEST(GlossaryFile, ReportsAWriteThatFails) {
   GlossaryFile file;
   ASSERT_FALSE(createGlossary("/dev/full", file));
-  const TermEntry e = makeEntry(std::string(1000, 't'), "", "", "");
+  std::string row;
+  appendRow(row, makeEntry(std::string(1000, 't'), "", "", ""));
   SystemError error;
   for (int i = 0; i < 2000 && !error; ++i)
-    error = writeRow(file, e);
+    error = writeRows(file, row);
   EXPECT_EQ(error.code, ENOSPC);
   closeGlossary(file);
 }

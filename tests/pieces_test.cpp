@@ -143,8 +143,8 @@ TEST(Pieces, SameFactsAsOnePass) {
     SCOPED_TRACE("line " + line);
     // The tallies of the entries without a term, with a <tig>, with one set and with a tab; the
     // languages' follow.
-    const std::string tallies =
-        "entries=62 1@" + line + " 1@" + line + " 2@" + line + " 1@" + tabLine + " ";
+    const std::string tallies = "entries=62 termless=1@" + line + " termInTig=1@" + line +
+                                " fewLangSets=2@" + line + " splitRow=1@" + tabLine + " ";
     EXPECT_EQ(factsInOnePass(doc).substr(0, tallies.size()), tallies);
     expectSame(doc);
   }

@@ -53,7 +53,7 @@ std::string readBack(const std::string& path) {
 TEST_F(Platform, ReadsAFileInChunksByteForByte) {
   std::string bytes;
   for (size_t i = 0; bytes.size() < 100000; ++i)
-    bytes += std::string("a\r\nb\x1A\0\xFF", 8) + std::to_string(i);
+    bytes += std::string("a\r\nb\x1A\0\xFF\0", 8) + std::to_string(i);
   spit(dir / "in", bytes);
   for (const size_t chunk : {size_t{1}, size_t{7}, size_t{4096}, size_t{1} << 20}) {
     SCOPED_TRACE(chunk);
@@ -260,12 +260,13 @@ TEST(PlatformText, WaitsForEnterOnlyInAConsoleWindowOfItsOwn) {
 // on the width of line, column and byte counts (XML_LARGE_SIZE): otherwise every position
 // read from expat is garbage.
 TEST(PlatformText, ExpatAgreesOnTheWidthOfItsCounts) {
+  if (sizeof(long) == sizeof(long long))
+    GTEST_SKIP() << "long has 64 bits here: expat's counts have them with or without "
+                    "XML_LARGE_SIZE";
   bool libraryLarge = false;
   for (const XML_Feature* f = XML_GetFeatureList(); f->feature != XML_FEATURE_END; ++f)
     libraryLarge |= f->feature == XML_FEATURE_LARGE_SIZE;
-  if (sizeof(long) < sizeof(long long)) {
-    EXPECT_EQ(libraryLarge, sizeof(XML_Size) == sizeof(long long));
-  }
+  EXPECT_EQ(libraryLarge, sizeof(XML_Size) == sizeof(long long));
 }
 
 } // namespace

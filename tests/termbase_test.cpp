@@ -203,7 +203,7 @@ TEST(ReadMartif, FailuresKeepTheEntriesCompletedBeforeThem) {
       {"UTF-32 without byte-order mark", std::string("\0\0\0<\0\0\0m", 8), "", 1, 1,
        "the file is UTF-32"},
       {"zero bytes that show no wide encoding are binary data",
-       std::string("\0<!-- -->\0\0\0 ", 14) + inBody(entry("a", "b")), "", 1, 1,
+       std::string("\0<!-- -->\0\0\0 \0", 14) + inBody(entry("a", "b")), "", 1, 1,
        "binary data, not text (byte 0x00): the file is not a term base"},
       {"encoding value shown on one line",
        "<?xml version=\"1.0\" encoding='utf-8\x14 x\n y\xC3\xA9'?>\n<martif/>", "", 1, 31,

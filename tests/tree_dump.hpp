@@ -116,12 +116,14 @@ inline std::string dump(const Languages& languages) {
 
 inline std::string dump(const EntryFacts& facts) {
   std::string out = "entries=" + std::to_string(facts.entries);
-  for (const EntryTally& tally :
-       {facts.termless, facts.termInTig, facts.fewLangSets, facts.splitRow, facts.sameLanguage,
-        facts.manyLangSets, facts.source.withLanguage, facts.source.firstOther,
-        facts.target.withLanguage, facts.target.firstOther, facts.severalTerms,
-        facts.definitionElsewhere, facts.mixedNotes})
-    (out += ' ') += std::to_string(tally.count) + '@' + std::to_string(tally.firstLine);
+  const auto tally = [&out](std::string_view name, const EntryTally& t) {
+    ((out += ' ') += name) += '=' + std::to_string(t.count) + '@' + std::to_string(t.firstLine);
+  };
+  for (const FactsTally& t : factsTallies)
+    tally(t.name, facts.*t.tally);
+  for (const FactsColumn& c : factsColumns)
+    for (const ColumnTally& t : columnTallies)
+      tally(std::string(c.name) + '.' + std::string(t.name), facts.*c.column.*t.tally);
   for (const Languages* languages :
        {&facts.languages, &facts.source.languages, &facts.target.languages, &facts.noteTypes})
     out += dump(*languages);

@@ -1,9 +1,6 @@
 #include "console/glossary_file.hpp"
 
 #include "tbx2glossary.hpp"
-#include "termbase/glossary.hpp"
-
-#include <new>
 
 namespace {
 
@@ -16,17 +13,6 @@ SystemError createGlossary(const char* path, GlossaryFile& file) {
     return error;
   file.Pending.reserve(flushAt + 4096);
   return {};
-}
-
-SystemError writeRow(GlossaryFile& file, const TermEntry& entry) {
-  try {
-    appendRow(file.Pending, entry);
-  } catch (const std::bad_alloc&) {
-    return outOfMemoryError();
-  }
-  if (file.Pending.size() < flushAt)
-    return {};
-  return flushGlossary(file);
 }
 
 SystemError writeRows(GlossaryFile& file, std::string_view rows) {

@@ -20,9 +20,6 @@ struct GlossaryFile {
 // bits 0666 less the umask where the system has them.
 SystemError createGlossary(const char* path, GlossaryFile& file);
 
-// Adds the row of entry to file, writing the pending rows out once about 1 MiB has gathered.
-SystemError writeRow(GlossaryFile& file, const TermEntry& entry);
-
 // Adds rows, whole ones as bytes, to file, writing them out at once when they are many.
 SystemError writeRows(GlossaryFile& file, std::string_view rows);
 

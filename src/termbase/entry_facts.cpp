@@ -203,29 +203,24 @@ bool noteEntry(EntryFacts& facts, TermEntry& entry, const EntryMarks& marks) {
 }
 
 void setFirstLines(EntryFacts& facts, std::uint64_t line) {
-  for (EntryTally* tally :
-       {&facts.termless, &facts.termInTig, &facts.fewLangSets, &facts.splitRow, &facts.sameLanguage,
-        &facts.manyLangSets, &facts.source.withLanguage, &facts.source.firstOther,
-        &facts.target.withLanguage, &facts.target.firstOther, &facts.severalTerms,
-        &facts.definitionElsewhere, &facts.mixedNotes})
-    if (tally->count != 0 && tally->firstLine == 0)
-      tally->firstLine = line;
+  const auto setFirst = [line](EntryTally& tally) {
+    if (tally.count != 0 && tally.firstLine == 0)
+      tally.firstLine = line;
+  };
+  for (const FactsTally& t : factsTallies)
+    setFirst(facts.*t.tally);
+  for (const FactsColumn& c : factsColumns)
+    for (const ColumnTally& t : columnTallies)
+      setFirst(facts.*c.column.*t.tally);
 }
 
 void addFacts(EntryFacts& facts, const EntryFacts& later, std::uint64_t firstLine) {
   facts.entries += later.entries;
   facts.lineBreaks += later.lineBreaks;
-  add(facts.termless, later.termless, firstLine);
-  add(facts.termInTig, later.termInTig, firstLine);
-  add(facts.fewLangSets, later.fewLangSets, firstLine);
-  add(facts.splitRow, later.splitRow, firstLine);
-  add(facts.sameLanguage, later.sameLanguage, firstLine);
-  add(facts.manyLangSets, later.manyLangSets, firstLine);
+  for (const FactsTally& t : factsTallies)
+    add(facts.*t.tally, later.*t.tally, firstLine);
+  for (const FactsColumn& c : factsColumns)
+    addColumn(facts.*c.column, later.*c.column, firstLine);
   addLanguages(facts.languages, later.languages);
-  addColumn(facts.source, later.source, firstLine);
-  addColumn(facts.target, later.target, firstLine);
-  add(facts.severalTerms, later.severalTerms, firstLine);
-  add(facts.definitionElsewhere, later.definitionElsewhere, firstLine);
-  add(facts.mixedNotes, later.mixedNotes, firstLine);
   addLanguages(facts.noteTypes, later.noteTypes);
 }

@@ -102,6 +102,42 @@ struct EntryFacts {
   LanguageHints hints;
 };
 
+// The tallies of EntryFacts, each once with its name, for what goes over all of them: the
+// first lines set, the facts of a later part of the document added, the facts compared.
+struct FactsTally {
+  std::string_view name;
+  EntryTally EntryFacts::*tally;
+};
+inline constexpr std::array<FactsTally, 9> factsTallies{{
+    {"termless", &EntryFacts::termless},
+    {"termInTig", &EntryFacts::termInTig},
+    {"fewLangSets", &EntryFacts::fewLangSets},
+    {"splitRow", &EntryFacts::splitRow},
+    {"sameLanguage", &EntryFacts::sameLanguage},
+    {"manyLangSets", &EntryFacts::manyLangSets},
+    {"severalTerms", &EntryFacts::severalTerms},
+    {"definitionElsewhere", &EntryFacts::definitionElsewhere},
+    {"mixedNotes", &EntryFacts::mixedNotes},
+}};
+
+// The two columns' languages and the tallies of each, likewise.
+struct FactsColumn {
+  std::string_view name;
+  ColumnLanguages EntryFacts::*column;
+};
+inline constexpr std::array<FactsColumn, 2> factsColumns{{
+    {"source", &EntryFacts::source},
+    {"target", &EntryFacts::target},
+}};
+struct ColumnTally {
+  std::string_view name;
+  EntryTally ColumnLanguages::*tally;
+};
+inline constexpr std::array<ColumnTally, 2> columnTallies{{
+    {"withLanguage", &ColumnLanguages::withLanguage},
+    {"firstOther", &ColumnLanguages::firstOther},
+}};
+
 // What the binding saw of an entry while it read it, beyond its records.
 struct EntryMarks {
   // Which of the entry's source and target language sets hold a <tig> that is not read: bit 0

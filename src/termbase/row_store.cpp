@@ -31,20 +31,6 @@ void addRow(RowStore& store, const TermEntry& entry) {
   ++store.rows;
 }
 
-void cutBack(RowStore& store, RowMark mark) {
-  std::uint64_t drop = store.bytes - mark.bytes;
-  while (drop > 0) {
-    RowBlock& block = store.blocks.back();
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(drop, block.used));
-    block.used -= n;
-    drop -= n;
-    if (block.used == 0)
-      store.blocks.pop_back();
-  }
-  store.bytes = mark.bytes;
-  store.rows = mark.rows;
-}
-
 void appendRows(RowStore& store, RowStore& later) {
   // Rows in blocks mostly empty are copied, so that many small pieces do not leave a block each
   // mostly unused; blocks at least half full on the whole move as they are.

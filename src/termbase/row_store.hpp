@@ -2,9 +2,7 @@
 
 // The glossary's rows, formed as each term entry completes and kept until the document has
 // been read: bytes end to end in blocks used as they fill, so that what the reading keeps is
-// about the size of out.txt, with no allocation per field or per row. A mark taken after an
-// entry lets the rows after it be cut off again (an entry read by a reader that turned out
-// not sure, or one cut short by a failure).
+// about the size of out.txt, with no allocation per field or per row.
 
 #include "termbase/termbase.hpp"
 
@@ -35,22 +33,11 @@ struct RowStore {
   std::uint64_t bytes = 0;
 };
 
-// Where a store stands: the rows before it stay when the store is cut back to it.
-struct RowMark {
-  std::uint64_t rows = 0;
-  std::uint64_t bytes = 0;
-};
-
 // Adds the glossary row of entry (appendRow's) to store, part by part.
 void addRow(RowStore& store, const TermEntry& entry);
 
 // Adds bytes, whole rows, to store.
 void addRowBytes(RowStore& store, std::string_view bytes);
-
-inline RowMark markOf(const RowStore& store) { return {store.rows, store.bytes}; }
-
-// Drops the rows added after mark.
-void cutBack(RowStore& store, RowMark mark);
 
 // Moves the rows of later to the end of store's, leaving later empty. Blocks move as they are:
 // a block's unused end stays unused.

@@ -111,7 +111,7 @@ inline bool startsEntryInBody(const Binding& binding, std::string_view name) {
 }
 
 // A start tag: false when it is a root that is not <martif> (unless any root is taken).
-bool bindStart(Binding& binding, std::string_view name, std::span<const Attribute> attributes);
+bool bindStart(Binding& b, std::string_view name, std::span<const Attribute> atts);
 
 // What an end tag ended, that the one who tells it must act on.
 enum class BoundEnd : unsigned char {

@@ -1,7 +1,7 @@
 #pragma once
 
 // How the reading of one piece of a document keeps in step with the others: the split points
-// it watches for, the first entry a head's reading looks for, and the flag that says its
+// it watches for, the one it reached and the elements open there, and the flag that says its
 // reading is no longer wanted.
 
 #include "reading/events/open_elements.hpp"

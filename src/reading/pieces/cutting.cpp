@@ -1,8 +1,15 @@
-#include "reading/pieces/piece.hpp"
+#include "reading/pieces/cutting.hpp"
 
 // The input into pieces: pulled straight into the last piece's buffer, cut at split points
 // (the bytes after one are copied into the piece that begins there) and, where none comes for
 // too long, where the bytes have come to.
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -63,7 +70,8 @@ void takeIn(Pieces& ps, size_t from) {
     if (!pieceAt(ps, k).complete)
       takeTag(ps, pieceAt(ps, k), fresh);
   ps.found.clear();
-  if (ps.searching)
+  // A document of another type has no split points.
+  if (!ps.anyRoot)
     searchEntryTags(ps.search, fresh, ps.found);
   // Each point's piece takes the bytes from it to the next point; the last piece keeps those
   // before the first.

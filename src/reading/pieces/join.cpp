@@ -1,73 +1,19 @@
-#include "reading/pieces/pieces.hpp"
+#include "reading/pieces/join.hpp"
 
 // The join: the pieces taken in document order, each from its reading ahead where it vouches
-// for itself, else from the reading on in one pass; the threads that read pieces ahead.
+// for itself, else from the reading on in one pass.
 
-#include "reading/pieces/piece.hpp"
+#include "reading/pieces/cutting.hpp"
+#include "reading/pieces/piece_reading.hpp"
 #include "text/utf8.hpp"
 
-#include <new>
-#include <system_error>
-#include <thread>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
-
-// The next piece a thread may read ahead: complete, not claimed, within reach of the join,
-// once the pieces' context is known. The mutex is held.
-Piece* nextToRead(Pieces& ps) {
-  if (!ps.contextKnown)
-    return nullptr;
-  const size_t end = std::min(pieceCount(ps), ps.joinAt + ps.ahead + 1);
-  for (size_t k = std::max(ps.joinAt, ps.dropped); k < end; ++k) {
-    Piece& piece = pieceAt(ps, k);
-    if (piece.complete && !piece.claimed && !piece.cancelled.load() && worthReading(piece))
-      return &piece;
-  }
-  return nullptr;
-}
-
-// A thread that reads pieces ahead until the reading is over. It waits only for a piece to
-// read or for the end (ps.stop), both of which the calling thread signals.
-void readPieces(Pieces& ps) {
-  for (;;) {
-    Piece* piece = nullptr;
-    {
-      std::unique_lock<std::mutex> lock(ps.mutex);
-      ps.work.wait(lock, [&] { return ps.stop || (piece = nextToRead(ps)) != nullptr; });
-      if (ps.stop)
-        return;
-      piece->claimed = true;
-    }
-    readAhead(ps, *piece, ps.lead, &ps.context);
-    bool awaited = false;
-    {
-      const std::lock_guard<std::mutex> lock(ps.mutex);
-      piece->done = true;
-      awaited = ps.joinWaits == piece->index;
-    }
-    // The join hears only of the piece it waits for.
-    if (awaited)
-      ps.joined.notify_one();
-  }
-}
-
-// The reading threads, stopped and joined however the reading ends.
-struct Workers {
-  Pieces& ps;
-  std::vector<std::thread> threads;
-
-  ~Workers() {
-    {
-      const std::lock_guard<std::mutex> lock(ps.mutex);
-      ps.stop = true;
-      for (const std::unique_ptr<Piece>& piece : ps.all)
-        piece->cancelled.store(true);
-    }
-    ps.work.notify_all();
-    for (std::thread& thread : threads)
-      thread.join();
-  }
-};
 
 // Brings piece i, where the join stands, to complete, and to read ahead if it is worth it.
 // First the input is pulled until the pieces up to ps.ahead after it are complete, for the
@@ -114,9 +60,65 @@ void dropBehind(Pieces& ps) {
   }
 }
 
-// Takes the pieces in document order from the root's: each piece's reading ahead where the
-// reading before it came to its first byte as a split point and it vouches for itself, else
-// the reading on in one pass from it. start is the root's position.
+// The root's own record, from the reading of the first piece: its attributes and the names of
+// <text> and <body>.
+void takeRoot(Martif& martif, Martif& read) {
+  martif.XMLName = read.XMLName;
+  martif.Type = std::move(read.Type);
+  martif.XMLLang = std::move(read.XMLLang);
+  martif.MartifText.XMLName = read.MartifText.XMLName;
+  martif.MartifText.MartifBody.XMLName = read.MartifText.MartifBody.XMLName;
+}
+
+// Hands the entries of r to the sink, as rows where it wants rows.
+void handOver(const EntrySink& sink, StretchReading& r) {
+  std::vector<TermEntry>& entries = r.martif.MartifText.MartifBody.TermEntries;
+  if (sink.takeRows) {
+    formRows(sink, r);
+    sink.takeRows(sink.context, r.rows);
+  } else if (!entries.empty()) {
+    sink.take(sink.context, entries);
+  }
+  entries.clear();
+}
+
+// How the reading ended at a fault of r, positioned from the document's start: r's reading
+// began at at, after leadCharacters of lead.
+ReadOutcome failedAt(StretchReading& r, Position at, std::uint64_t leadCharacters, bool rootRead) {
+  ReadOutcome outcome = std::move(r.outcome);
+  outcome.rootRead = rootRead;
+  if (outcome.ended != Ended::outOfMemory) {
+    const Position where = shiftedBy({outcome.line, outcome.column}, at, leadCharacters);
+    outcome.line = where.line;
+    outcome.column = where.column;
+  }
+  return outcome;
+}
+
+// The join moves on from piece i to next, the piece at the split point r stopped at: the
+// pieces between are not wanted, the context is learnt at the first split point, and the pieces
+// the window now takes in are for the threads to read.
+void moveOn(Pieces& ps, StretchReading& r, size_t i, size_t next) {
+  size_t readable = 0;
+  {
+    const std::lock_guard<std::mutex> lock(ps.mutex);
+    if (!ps.contextKnown) {
+      ps.context = std::move(r.open);
+      ps.lead = startTagsOf(ps.context);
+      ps.leadCharacters = characters(ps.lead);
+      ps.contextKnown = true;
+    }
+    for (size_t k = i + 1; k < next; ++k)
+      pieceAt(ps, k).cancelled.store(true);
+    ps.joinAt = next;
+    readable = newlyReadable(ps);
+  }
+  wakeReaders(ps, readable);
+  dropBehind(ps);
+}
+
+} // namespace
+
 ReadOutcome joinPieces(Pieces& ps, Position start, Martif& martif, const EntrySink& sink,
                        EntryFacts* facts) {
   Position at = start;
@@ -134,20 +136,9 @@ ReadOutcome joinPieces(Pieces& ps, Position start, Martif& martif, const EntrySi
       readOn(ps, i, onward, next);
     if (i == 0) {
       rootRead = r.rootRead;
-      martif.XMLName = std::move(r.martif.XMLName);
-      martif.Type = std::move(r.martif.Type);
-      martif.XMLLang = std::move(r.martif.XMLLang);
-      martif.MartifText.XMLName = r.martif.MartifText.XMLName;
-      martif.MartifText.MartifBody.XMLName = r.martif.MartifText.MartifBody.XMLName;
+      takeRoot(martif, r.martif);
     }
-    std::vector<TermEntry>& entries = r.martif.MartifText.MartifBody.TermEntries;
-    if (sink.takeRows) {
-      formRows(sink, r);
-      sink.takeRows(sink.context, r.rows);
-    } else if (!entries.empty()) {
-      sink.take(sink.context, entries);
-    }
-    entries.clear();
+    handOver(sink, r);
     if (facts)
       addFacts(*facts, r.facts, at.line);
     // A piece joined is progress too, after the last bytes are pulled.
@@ -155,89 +146,15 @@ ReadOutcome joinPieces(Pieces& ps, Position start, Martif& martif, const EntrySi
       ps.settings.progress(ps.input.read);
     if (r.headerRead)
       martif.MartifHeader = std::move(r.martif.MartifHeader);
-    if (!r.outcome.ok()) {
-      ReadOutcome outcome = std::move(r.outcome);
-      outcome.rootRead = rootRead;
-      if (outcome.ended != Ended::outOfMemory) {
-        const Position failedAt = shiftedBy({outcome.line, outcome.column}, at, leadCharacters);
-        outcome.line = failedAt.line;
-        outcome.column = failedAt.column;
-      }
-      return outcome;
-    }
+    if (!r.outcome.ok())
+      return failedAt(r, at, leadCharacters, rootRead);
     if (!r.reached) {
       ReadOutcome outcome; // at the root's end tag
       outcome.rootRead = rootRead;
       return outcome;
     }
     at = shiftedBy(r.where, at, leadCharacters);
-    size_t readable = 0;
-    {
-      const std::lock_guard<std::mutex> lock(ps.mutex);
-      if (!ps.contextKnown) {
-        ps.context = std::move(r.open);
-        ps.lead = startTagsOf(ps.context);
-        ps.leadCharacters = characters(ps.lead);
-        ps.contextKnown = true;
-      }
-      for (size_t k = i + 1; k < next; ++k)
-        pieceAt(ps, k).cancelled.store(true);
-      ps.joinAt = next;
-      readable = newlyReadable(ps);
-    }
-    // The window has moved on: the pieces it now takes in are for the threads to read.
-    wakeReaders(ps, readable);
+    moveOn(ps, r, i, next);
     i = next;
-    dropBehind(ps);
-  }
-}
-
-ReadOutcome readInPieces(Input& input, std::string_view doc, Position start,
-                         const std::vector<std::string>& declared, bool anyRoot, Martif& martif,
-                         const EntrySink& sink, const ReadSettings& settings) {
-  Pieces ps(input, settings);
-  ps.declared = &declared;
-  ps.sink = &sink;
-  // A document of another type has no split points.
-  ps.searching = !anyRoot;
-  ps.anyRoot = anyRoot;
-  ps.search = startEntryTagSearch(0, settings.pieceSize, 0);
-  // The first split point is the first "<termEntry" look-alike: the reading learns there the
-  // elements open at every split point.
-  ps.search.from = 0;
-  ps.cutAt = 2 * std::max<size_t>(settings.pieceSize, 1);
-  ps.tagCap = std::max<size_t>(settings.chunks.carry, 64);
-  // A window of two pieces a thread, so that a thread held up (preempted, or on a slow piece)
-  // does not leave the others without work, within about 32 MiB of pieces in flight.
-  const size_t threads = std::max(settings.threads, 1u);
-  const size_t inFlight = (size_t{32} << 20) / std::max<size_t>(settings.pieceSize, 1);
-  ps.ahead = std::max(threads, std::min(2 * threads, inFlight));
-  Piece& root = newPiece(ps, 0, true);
-  append(root.bytes, doc);
-  {
-    const std::lock_guard<std::mutex> lock(ps.mutex);
-    takeIn(ps, 0);
-  }
-  Workers workers{ps, {}};
-  if (settings.threads > 1) {
-    try {
-      for (unsigned t = 0; t < settings.threads; ++t)
-        workers.threads.emplace_back(readPieces, std::ref(ps));
-    } catch (const std::system_error&) {
-      // Fewer threads than asked for: those that started help, and the join reads the rest.
-    }
-  }
-  return joinPieces(ps, start, martif, sink, settings.facts);
-}
-
-} // namespace
-
-ReadOutcome readFromRoot(Input& input, std::string_view doc, Position start,
-                         const std::vector<std::string>& declared, bool anyRoot, Martif& martif,
-                         const EntrySink& sink, const ReadSettings& settings) {
-  try {
-    return readInPieces(input, doc, start, declared, anyRoot, martif, sink, settings);
-  } catch (const std::bad_alloc&) {
-    return outOfMemory();
   }
 }

@@ -1,61 +1,29 @@
 #pragma once
 
-// The pieces of a document as the input comes in, and what reading one came to: shared by the
-// cutting of the input into pieces (cutting.cpp), the reading of a piece and the reading on in
-// one pass from one (piece_reading.cpp), and the join (join.cpp).
+// The pieces of a document as the input comes in, and what reading one came to: the state that
+// the cutting of the input, the reading of a piece, the threads that read ahead and the join
+// share, under one mutex where more than one thread looks.
 
 #include "reading/events/open_elements.hpp"
 #include "reading/input/input.hpp"
 #include "reading/outcome/outcome.hpp"
+#include "reading/pieces/byte_buffer.hpp"
 #include "reading/pieces/entry_tags.hpp"
 #include "reading/read_settings.hpp"
 #include "termbase/entry_facts.hpp"
 #include "termbase/row_store.hpp"
 #include "termbase/termbase.hpp"
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// A piece's bytes: a buffer that the input is pulled straight into, used again for later
-// pieces once its own is dropped.
-struct Bytes {
-  std::unique_ptr<char[]> data;
-  size_t size = 0;
-  size_t capacity = 0;
-};
-
-inline std::string_view view(const Bytes& b, size_t from = 0) {
-  return {b.data.get() + from, b.size - from};
-}
-
-// Makes room for at least n bytes, keeping those held.
-inline void reserve(Bytes& b, size_t n) {
-  if (n <= b.capacity)
-    return;
-  const size_t capacity = std::max(n, 2 * b.capacity);
-  std::unique_ptr<char[]> data(new char[capacity]);
-  if (b.size > 0)
-    std::memcpy(data.get(), b.data.get(), b.size);
-  b.data = std::move(data);
-  b.capacity = capacity;
-}
-
-inline void append(Bytes& b, std::string_view bytes) {
-  reserve(b, b.size + bytes.size());
-  if (!bytes.empty())
-    std::memcpy(b.data.get() + b.size, bytes.data(), bytes.size());
-  b.size += bytes.size();
-}
 
 // How a piece's own bytes end.
 enum class PieceEnd : unsigned char {
@@ -115,8 +83,7 @@ struct Pieces {
   const std::vector<std::string>* declared = nullptr;
   const EntrySink* sink = nullptr;
   EntryTagSearch search;
-  bool searching = true;
-  bool anyRoot = false; // a root of any name is taken
+  bool anyRoot = false; // a root of any name is taken, and there are no split points
   size_t cutAt = 0;     // a piece with no split point grows to this many bytes, then is cut
   size_t tagCap = 0;    // the bytes of a split point's tag a piece holds, at most
   size_t ahead = 1;     // pieces read ahead of the join, at most
@@ -149,47 +116,3 @@ struct Pieces {
 
 inline Piece& pieceAt(Pieces& ps, size_t k) { return *ps.all[k - ps.dropped]; }
 inline size_t pieceCount(const Pieces& ps) { return ps.dropped + ps.all.size(); }
-
-// The cutting of the input into pieces (cutting.cpp).
-
-// A new piece at the end, from offset start, with room for all a piece may hold.
-Piece& newPiece(Pieces& ps, std::uint64_t start, bool beginsAtPoint);
-
-// The last piece has taken in fresh bytes, from offset from of its own (the mutex is held).
-void takeIn(Pieces& ps, size_t from);
-
-// Pulls the input's next bytes into the last piece; on the calling thread only.
-void pump(Pieces& ps);
-
-// Brings piece k to complete, pulling the input as needed; on the calling thread only.
-Piece& awaitComplete(Pieces& ps, size_t k);
-
-// Counts the pieces that have become readable ahead since the last count (complete, within the
-// join's window, once the context is known), each once; the mutex is held. wakeReaders then
-// wakes one thread for each, with the mutex released.
-size_t newlyReadable(Pieces& ps);
-void wakeReaders(Pieces& ps, size_t readable);
-
-// Takes back the buffer of a piece whose bytes are no longer wanted (the mutex is held).
-void giveSpare(Pieces& ps, Bytes& bytes);
-
-// The reading is past piece: its reading ahead is not wanted, and its bytes go unless a thread
-// still reads them.
-void passPiece(Pieces& ps, Piece& piece);
-
-// The reading of a piece, and the reading on in one pass (piece_reading.cpp).
-
-// Reads piece ahead from its first byte, as one pass would if the reading before it came there
-// at a split point: lead puts the reader there; context is what it must find open at the
-// piece's end (null: any element, learnt there).
-void readAhead(Pieces& ps, Piece& piece, std::string_view lead, const OpenElements* context);
-
-// Whether the reading ahead of piece can be taken as one pass's.
-bool vouches(const Piece& piece);
-
-// Forms the rows of the entries r holds, where the sink wants rows.
-void formRows(const EntrySink& sink, StretchReading& r);
-
-// Reads on in one pass from piece i, whose first byte the reading came to as a split point (or
-// the root's); next gets the piece that begins at the split point it stopped at.
-void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next);

@@ -1,4 +1,4 @@
-#include "reading/pieces/piece.hpp"
+#include "reading/pieces/piece_reading.hpp"
 
 // Reading a piece ahead, as one pass would read it from its first byte, and reading on in one
 // pass from a piece where the reading ahead cannot vouch for itself.
@@ -6,6 +6,7 @@
 #include "reading/events/events.hpp"
 #include "reading/expat/expat_reader.hpp"
 #include "reading/fast/skim.hpp"
+#include "reading/pieces/cutting.hpp"
 #include "reading/stretch.hpp"
 
 #include <new>
