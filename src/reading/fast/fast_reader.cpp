@@ -117,7 +117,34 @@ FastReading readWith(ReadState& events, std::string_view lead, std::string_view 
   return reading;
 }
 
+template <typename Scan>
+FastReading readPartWith(ReadState& events, std::string_view text, Position at) {
+  static const std::function<bool(size_t)> noTick;
+  Fast<Scan> own{.e = events,
+                 .lead = {},
+                 .text = text,
+                 .base = events.watch ? events.watch->base : 0,
+                 .tick = noTick};
+  events.where = [&own, at] { return shiftedBy(where(own), at); };
+  own.inText = true;
+  const Go go = own.read(text, own.base);
+  events.where = nullptr;
+  FastReading reading;
+  if (go == Go::NotSure)
+    return reading;
+  // A fault the binding finds (a root of another name) is the same whichever reader tells it.
+  reading.finished = true;
+  reading.read = static_cast<size_t>(own.p - text.data());
+  reading.outcome = events.failure;
+  return reading;
+}
+
 } // namespace
+
+FastReading readFastPart(ReadState& events, std::string_view text, Position at, bool plainScan) {
+  return plainScan ? readPartWith<PlainScan>(events, text, at)
+                   : readPartWith<VectorScan>(events, text, at);
+}
 
 FastReading readFast(ReadState& events, std::string_view lead, std::string_view text,
                      bool plainScan, const std::function<bool(size_t)>& tick) {

@@ -29,3 +29,10 @@ struct FastReading {
 // hears now and then that reading goes on, and says whether to go on.
 FastReading readFast(ReadState& events, std::string_view lead, std::string_view text,
                      bool plainScan, const std::function<bool(size_t)>& tick);
+
+// Reads text, a part of a stretch that a parser reads around it (a long start tag, say), to its
+// end, which is no fault: the events stand as the reading before it left them, the elements
+// open there in events.open, and the event offsets count from events.watch's base. Positions
+// told count from at, where text's first byte stands. Not finished when it is not sure; it then
+// told nothing of text that it was not sure of, if text is one token.
+FastReading readFastPart(ReadState& events, std::string_view text, Position at, bool plainScan);

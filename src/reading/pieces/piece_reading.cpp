@@ -5,9 +5,13 @@
 
 #include "reading/events/events.hpp"
 #include "reading/expat/expat_reader.hpp"
+#include "reading/fast/fast_reader.hpp"
 #include "reading/fast/skim.hpp"
 #include "reading/stretch.hpp"
 
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 
 // Forms the rows of the entries r holds, where the sink wants rows: on the thread that read
@@ -94,19 +98,52 @@ bool vouches(const Piece& piece) {
 // memory stays a few pieces however far it reads (and a token expat holds unfinished).
 namespace {
 
-// The first bytes of the document after piece k's own, for the words of a fault at their end:
-// a message reads on from a fault a few characters.
-std::string bytesAfter(Pieces& ps, size_t k) {
+// The first bytes of the document from byte at of piece k's own on, for the words of a fault
+// just before them: a message reads on from a fault a few characters.
+std::string bytesFrom(Pieces& ps, size_t k, size_t at) {
   constexpr size_t enough = 64;
   std::string after;
-  for (size_t m = k + 1; after.size() < enough; ++m) {
+  for (size_t m = k; after.size() < enough; ++m, at = 0) {
     const Piece& piece = awaitComplete(ps, m);
-    after += view(piece.bytes).substr(0, std::min(piece.own, enough - after.size()));
+    const std::string_view own = view(piece.bytes).substr(0, piece.own);
+    after += own.substr(std::min(at, own.size()), enough - after.size());
     if (piece.end == PieceEnd::Document)
       break;
   }
   return after;
 }
+
+// The bytes of a long start tag, gathered as its pieces come, each piece let go once copied:
+// held once, grown in place where the system can.
+struct TagBytes {
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char, Free> data;
+  size_t size = 0;
+  size_t capacity = 0;
+};
+
+void append(TagBytes& tag, std::string_view bytes) {
+  if (tag.size + bytes.size() > tag.capacity) {
+    // A tag as long as a piece is likely to be much longer: its first room is many pieces, which
+    // the system maps apart from the other blocks (and grows without copying), and touches only
+    // as it is filled.
+    const size_t capacity =
+        std::max(tag.size + bytes.size(), tag.capacity == 0 ? 64 * bytes.size() : 2 * tag.capacity);
+    char* const grown = static_cast<char*>(std::realloc(tag.data.get(), capacity));
+    if (!grown)
+      throw std::bad_alloc();
+    static_cast<void>(tag.data.release());
+    tag.data.reset(grown);
+    tag.capacity = capacity;
+  }
+  if (!bytes.empty())
+    std::memcpy(tag.data.get() + tag.size, bytes.data(), bytes.size());
+  tag.size += bytes.size();
+}
+
+std::string_view view(const TagBytes& tag) { return {tag.data.get(), tag.size}; }
 
 // Hands the entries the reading on has completed to the sink, in document order, as rows where
 // it wants rows: a reading on of many MB holds no records. Not while a field of the open entry
@@ -159,14 +196,18 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
   // While expat holds a token unfinished, it scans it again from its start with each part fed:
   // parts are gathered until they are as long as it, so that a huge token costs linear time.
   std::string gathered;
-  // A long comment or processing instruction is read over by the skim instead, as the fast
-  // reader reads one, its pieces held meanwhile; a parser then goes on after it, at the position
-  // after it (skimAt, where it began, and what the skim counted), with the elements open there
-  // as its lead. Where the skim is not sure, expat reads the pieces held after all.
+  // A long comment, processing instruction or start tag (as long as a piece or more) that expat
+  // holds unfinished is read as one pass reads it instead: a comment or processing instruction
+  // is read over by the skim, its pieces held meanwhile; a start tag is gathered whole, once, and
+  // read by the fast reader. A parser then goes on after it, at the position after it (skimAt,
+  // where it began, and what the skim counted), with the elements open there as its lead. Where
+  // the skim or the fast reader is not sure, expat reads the bytes after all.
   Skim skim;
   bool skimming = false;
   Position skimAt;
   std::vector<size_t> held;
+  TagBytes tag;
+  size_t tagTaken = 0; // the bytes of the tag expat has taken in
   std::string resumedLead;
   const size_t skimFrom = std::max<size_t>(ps.settings.pieceSize, 16);
   // The parser is done with piece k, whose bytes go. The split point at its first byte, if the
@@ -177,6 +218,28 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
       ++watch.next;
     passPiece(ps, piece);
   };
+  // Feeds part, whose bytes run up to byte at of piece k's own; false when the reading on is
+  // over, as into.outcome says.
+  const auto feed = [&](std::string_view part, bool final, size_t k, size_t at) {
+    into.outcome = feedExpat(*expat, part, final);
+    if (into.outcome.ended == Ended::failed && !final)
+      into.outcome = expatFailure(*expat, part, bytesFrom(ps, k, at));
+    if (!into.outcome.ok())
+      dropOpenEntry(e);
+    return into.outcome.ok() && !e.stopped && !final;
+  };
+  // A parser goes on after the token the skim read, which ends at byte at of piece.
+  const auto resume = [&](const Piece& piece, size_t at) {
+    const Position after = skim.lineEnds == 0
+                               ? Position{skimAt.line, skimAt.column + skim.lastLineCharacters}
+                               : Position{skimAt.line + skim.lineEnds, skim.lastLineCharacters + 1};
+    resumedLead = startTagsOf(e.open);
+    expat.reset();
+    expat = resumeExpat(e, resumedLead, ps.settings.chunks, after);
+    watch.base = static_cast<std::int64_t>(piece.start + at - begin) -
+                 static_cast<std::int64_t>(resumedLead.size());
+    return static_cast<bool>(expat);
+  };
   for (size_t k = i;; ++k) {
     Piece& piece = awaitComplete(ps, k);
     if (piece.end == PieceEnd::AtPoint) {
@@ -185,45 +248,79 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     }
     const bool final = piece.end == PieceEnd::Document;
     std::string_view text = view(piece.bytes).substr(0, piece.own);
+    bool direct = false;
     if (!skimming && gathered.empty() && expatPending(*expat) >= skimFrom) {
       const std::string_view token = expatPendingToken(*expat);
       skimming = !token.empty() && startSkim(skim, token, ps.settings.plainScan);
       skimAt = expatPosition(*expat);
+      // A start tag is the fast reader's to read, but where expat alone is asked for.
+      if (skimming && skim.kind == SkimKind::StartTag && ps.settings.reader == Reader::ExpatOnly)
+        skimming = false;
+      if (skimming && skim.kind == SkimKind::StartTag) {
+        append(tag, token);
+        tagTaken = token.size();
+      }
     }
     if (skimming) {
+      const bool isTag = skim.kind == SkimKind::StartTag;
       size_t at = 0;
       const SkimEnd end = skimPart(skim, text, at);
       if (end == SkimEnd::More && !final) {
-        held.push_back(k);
+        if (isTag) {
+          append(tag, text);
+          leave(k, piece);
+        } else {
+          held.push_back(k);
+        }
         continue;
       }
       skimming = false;
-      if (end == SkimEnd::Done) {
-        for (const size_t h : held)
-          leave(h, pieceAt(ps, h));
-        held.clear();
-        const Position after =
-            skim.lineEnds == 0 ? Position{skimAt.line, skimAt.column + skim.lastLineCharacters}
-                               : Position{skimAt.line + skim.lineEnds, skim.lastLineCharacters + 1};
-        resumedLead = startTagsOf(e.open);
-        expat.reset();
-        expat = resumeExpat(e, resumedLead, ps.settings.chunks, after);
-        if (!expat) {
+      for (const size_t h : held) {
+        if (end != SkimEnd::Done)
+          gathered += view(pieceAt(ps, h).bytes).substr(0, pieceAt(ps, h).own);
+        leave(h, pieceAt(ps, h));
+      }
+      held.clear();
+      bool read = end == SkimEnd::Done;
+      if (isTag) {
+        // The fast reader reads the tag whole, as one pass would; where it is not sure, or the
+        // skim is (a '<' in the tag, or the document ends in it), the parser that holds the
+        // tag's start reads it after all.
+        if (read) {
+          append(tag, text.substr(0, at));
+          const std::int64_t baseBefore = watch.base;
+          const auto whereBefore = e.where;
+          watch.base = static_cast<std::int64_t>(piece.start + at - begin - tag.size);
+          const FastReading own = readFastPart(e, view(tag), skimAt, ps.settings.plainScan);
+          if (own.finished && (!own.outcome.ok() || e.stopped)) {
+            into.outcome = own.outcome;
+            if (!into.outcome.ok())
+              dropOpenEntry(e);
+            break;
+          }
+          read = own.finished;
+          if (!read) {
+            watch.base = baseBefore;
+            e.where = whereBefore;
+          }
+        }
+        if (!read && !feed(view(tag).substr(tagTaken), false, k, end == SkimEnd::Done ? at : 0))
+          break;
+        tag = TagBytes();
+        if (end == SkimEnd::Done && !read)
+          text = text.substr(at);
+        // A fault in the tag is in this piece: expat finds it at once.
+        direct = end == SkimEnd::NotSure;
+      }
+      if (read) {
+        if (!resume(piece, at)) {
           into.outcome = outOfMemory();
           break;
         }
-        watch.base = static_cast<std::int64_t>(piece.start + at - begin) -
-                     static_cast<std::int64_t>(resumedLead.size());
         text = text.substr(at);
-      } else {
-        for (const size_t h : held) {
-          gathered += view(pieceAt(ps, h).bytes).substr(0, pieceAt(ps, h).own);
-          leave(h, pieceAt(ps, h));
-        }
-        held.clear();
       }
     }
-    if (!gathered.empty() || (!final && expatPending(*expat) > text.size())) {
+    if (!gathered.empty() || (!final && !direct && expatPending(*expat) > text.size())) {
       gathered += text;
       if (!final && gathered.size() < expatPending(*expat)) {
         leave(k, piece);
@@ -231,14 +328,8 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
       }
       text = gathered;
     }
-    into.outcome = feedExpat(*expat, text, final);
-    if (into.outcome.ended == Ended::failed && !final)
-      into.outcome = expatFailure(*expat, text, bytesAfter(ps, k));
-    if (!into.outcome.ok() || e.stopped || final) {
-      if (!into.outcome.ok())
-        dropOpenEntry(e);
+    if (!feed(text, final, k + 1, 0))
       break;
-    }
     gathered.clear();
     handOver(*ps.sink, e.binding, into.rows);
     leave(k, piece);
