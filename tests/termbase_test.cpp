@@ -61,7 +61,6 @@ TEST(ReadMartif, ReadsEveryFieldOfTheTree) {
   EXPECT_STREQ(m.MartifText.MartifBody.XMLName.Local, "body");
   EXPECT_EQ(m.Type, "TBX");
   EXPECT_EQ(m.XMLLang, "en-US");
-  EXPECT_EQ(m.MartifHeader, "head");
   ASSERT_EQ(m.MartifText.MartifBody.TermEntries.size(), 1u);
   const TermEntry& e = m.MartifText.MartifBody.TermEntries[0];
   EXPECT_EQ(e.Id, "e1");

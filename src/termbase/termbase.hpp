@@ -62,6 +62,5 @@ struct Martif {
   ElementName XMLName;
   std::string Type;
   std::string XMLLang;
-  std::string MartifHeader;
   Text MartifText;
 };

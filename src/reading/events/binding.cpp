@@ -117,14 +117,9 @@ bool startRoot(Binding& b, std::string_view local, Attributes atts) {
 }
 
 bool startInMartif(Binding& b, std::string_view local) {
-  Martif& m = *b.martif;
-  if (local == "martifHeader") {
-    b.headerRead = true;
-    enterField(b, m.MartifHeader, Place::Martif);
-    return true;
-  }
+  // The martifHeader is never written: passed over, as any element that binds to nothing.
   if (local == "text") {
-    m.MartifText.XMLName.Local = "text";
+    b.martif->MartifText.XMLName.Local = "text";
     b.place = Place::Text;
     return true;
   }

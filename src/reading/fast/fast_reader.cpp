@@ -44,6 +44,7 @@ template <typename Scan> inline Go Fast<Scan>::read(std::string_view buffer, std
   offset = at;
   lastTick = p;
   while (p < end) {
+    safe = p;
     // Text stands only inside the root.
     const Go go = *p == '<' ? markup() : noneOpen(e.open) ? Go::NotSure : textRun();
     if (go != Go::On)
@@ -127,11 +128,14 @@ FastReading readPartWith(ReadState& events, std::string_view text, Position at) 
                  .tick = noTick};
   events.where = [&own, at] { return shiftedBy(where(own), at); };
   own.inText = true;
+  own.part = true;
   const Go go = own.read(text, own.base);
   events.where = nullptr;
   FastReading reading;
-  if (go == Go::NotSure)
+  if (go == Go::NotSure) {
+    reading.read = static_cast<size_t>(own.safe - text.data());
     return reading;
+  }
   // A fault the binding finds (a root of another name) is the same whichever reader tells it.
   reading.finished = true;
   reading.read = static_cast<size_t>(own.p - text.data());

@@ -99,6 +99,14 @@ SkimEnd skimBytes(Skim& skim, std::string_view bytes, std::size_t& at) {
 
 } // namespace
 
+Position positionAfter(Position at, std::string_view bytes, bool plainScan) {
+  const std::uint64_t ends = plainScan ? PlainScan::lineEnds(bytes.data(), bytes.size())
+                                       : VectorScan::lineEnds(bytes.data(), bytes.size());
+  if (ends == 0)
+    return {at.line, at.column + characters(bytes)};
+  return {at.line + ends, characters(bytes.substr(lastLineStart(bytes))) + 1};
+}
+
 bool startSkim(Skim& skim, std::string_view token, bool plainScan) {
   skim = Skim();
   skim.plainScan = plainScan;

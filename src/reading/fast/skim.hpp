@@ -10,6 +10,7 @@
 // line ends counted the same way: the fast reader reads it once it is whole. A '<' in it is a
 // fault, a parser's to word.
 
+#include "reading/outcome/outcome.hpp"
 #include "text/line_ends.hpp"
 
 #include <cstddef>
@@ -44,6 +45,10 @@ enum class SkimEnd : unsigned char {
 // instruction whose target it does not hold whole, or ends in it. Reads token as the first part
 // (skimPart).
 bool startSkim(Skim& skim, std::string_view token, bool plainScan);
+
+// Where a reading stands after bytes read over from at, as a parser counts: lines ended by LF,
+// CR LF or a lone CR (bytes must not end between the two), columns in characters.
+Position positionAfter(Position at, std::string_view bytes, bool plainScan);
 
 // Reads part, the bytes that follow those read before; with Done, at is where in part the
 // token ends (just past its "-->", "?>" or '>').

@@ -8,6 +8,7 @@
 #include "reading/fast/fast_reader.hpp"
 #include "reading/fast/skim.hpp"
 #include "reading/stretch.hpp"
+#include "text/utf8.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +72,6 @@ void readAhead(Pieces& ps, Piece& piece, std::string_view lead, const OpenElemen
     r.open = std::move(watch.open);
     r.rootRead = e.binding.rootRead;
     r.rootEnded = e.binding.place == Place::Done;
-    r.headerRead = e.binding.headerRead;
     r.facts = e.binding.facts;
     if (r.outcome.ok() && !piece.cancelled.load())
       formRows(*ps.sink, r);
@@ -144,6 +144,36 @@ void append(TagBytes& tag, std::string_view bytes) {
 }
 
 std::string_view view(const TagBytes& tag) { return {tag.data.get(), tag.size}; }
+
+// Where a part that the fast reader reads may end, short of the bytes whose reading the next
+// part's may change: a CR (a LF may follow), a ']' (a "]]>" may begin), a character cut short,
+// a reference whose ';' is not in it. A token cut short is the reader's to find.
+size_t partEnd(std::string_view bytes) {
+  size_t end = bytes.size();
+  for (;;) {
+    const size_t before = end;
+    while (end > 0 && (bytes[end - 1] == '\r' || bytes[end - 1] == ']'))
+      --end;
+    size_t first = end; // of the last character
+    while (first > 0 && end - first < 4 &&
+           isContinuationByte(static_cast<unsigned char>(bytes[first - 1])))
+      --first;
+    if (first > 0) {
+      const unsigned char c = static_cast<unsigned char>(bytes[first - 1]);
+      const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      if (end - (first - 1) < length)
+        end = first - 1;
+    }
+    constexpr size_t longestReference = 16;
+    const size_t near = end > longestReference ? end - longestReference : 0;
+    const size_t amp = bytes.substr(near, end - near).rfind('&');
+    if (amp != std::string_view::npos &&
+        bytes.substr(near + amp, end - near - amp).find(';') == std::string_view::npos)
+      end = near + amp;
+    if (end == before)
+      return end;
+  }
+}
 
 // Hands the entries the reading on has completed to the sink, in document order, as rows where
 // it wants rows: a reading on of many MB holds no records. Not while a field of the open entry
@@ -228,18 +258,33 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
       dropOpenEntry(e);
     return into.outcome.ok() && !e.stopped && !final;
   };
-  // A parser goes on after the token the skim read, which ends at byte at of piece.
-  const auto resume = [&](const Piece& piece, size_t at) {
-    const Position after = skim.lineEnds == 0
-                               ? Position{skimAt.line, skimAt.column + skim.lastLineCharacters}
-                               : Position{skimAt.line + skim.lineEnds, skim.lastLineCharacters + 1};
-    resumedLead = startTagsOf(e.open);
+  // A parser goes on from the point at offset (from begin) that the reading came to, standing
+  // at position after.
+  const auto resume = [&](Position after, std::uint64_t offset) {
     expat.reset();
+    resumedLead = startTagsOf(e.open);
     expat = resumeExpat(e, resumedLead, ps.settings.chunks, after);
-    watch.base = static_cast<std::int64_t>(piece.start + at - begin) -
-                 static_cast<std::int64_t>(resumedLead.size());
+    watch.base = static_cast<std::int64_t>(offset) - static_cast<std::int64_t>(resumedLead.size());
     return static_cast<bool>(expat);
   };
+  // Between tokens the fast reader takes over from expat, as in one pass: it reads the parts
+  // (carry, the bytes a part before left unread, then a piece's own), each up to where the next
+  // cannot change its reading; fastAt is where the next part begins. Where it is not sure, or a
+  // token goes on for a piece or more, or the document ends, a parser reads on from where it
+  // came to; once that parser holds no token unfinished after a piece, the fast reader goes on.
+  const bool fastAllowed = ps.settings.reader != Reader::ExpatOnly;
+  bool fast = false;
+  Position fastAt;
+  std::string carry;
+  std::string joined;
+  const auto toFast = [&] {
+    if (!fastAllowed || skimming || !gathered.empty() || !expatBetweenTokens(*expat))
+      return;
+    fastAt = expatPosition(*expat);
+    expat.reset();
+    fast = true;
+  };
+  toFast();
   for (size_t k = i;; ++k) {
     Piece& piece = awaitComplete(ps, k);
     if (piece.end == PieceEnd::AtPoint) {
@@ -249,6 +294,42 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     const bool final = piece.end == PieceEnd::Document;
     std::string_view text = view(piece.bytes).substr(0, piece.own);
     bool direct = false;
+    if (fast) {
+      joined.assign(carry);
+      joined.append(text);
+      carry.clear();
+      const std::uint64_t joinedAt = piece.start - begin - (joined.size() - text.size());
+      // The document's last bytes too: where it ends in a CR, expat tells where as it counts.
+      const size_t cut = partEnd(joined);
+      watch.base = static_cast<std::int64_t>(joinedAt);
+      const FastReading own =
+          readFastPart(e, std::string_view(joined).substr(0, cut), fastAt, ps.settings.plainScan);
+      if (own.finished && (!own.outcome.ok() || e.stopped)) {
+        into.outcome = own.outcome;
+        if (!into.outcome.ok())
+          dropOpenEntry(e);
+        break;
+      }
+      const size_t from = own.finished ? cut : own.read;
+      const Position at =
+          positionAfter(fastAt, std::string_view(joined).substr(0, from), ps.settings.plainScan);
+      // What is left is carried on to the next part: bytes the part may not end in, or a token
+      // it cuts short, unless it is long.
+      const bool cutShort = own.finished || joined.find('>', from) == std::string::npos;
+      if (!final && cutShort && joined.size() - from < skimFrom) {
+        fastAt = at;
+        carry.assign(joined, from);
+        handOver(*ps.sink, e.binding, into.rows);
+        leave(k, piece);
+        continue;
+      }
+      if (!resume(at, joinedAt + from)) {
+        into.outcome = outOfMemory();
+        break;
+      }
+      fast = false;
+      text = std::string_view(joined).substr(from);
+    }
     if (!skimming && gathered.empty() && expatPending(*expat) >= skimFrom) {
       const std::string_view token = expatPendingToken(*expat);
       skimming = !token.empty() && startSkim(skim, token, ps.settings.plainScan);
@@ -313,7 +394,10 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
         direct = end == SkimEnd::NotSure;
       }
       if (read) {
-        if (!resume(piece, at)) {
+        const Position after =
+            skim.lineEnds == 0 ? Position{skimAt.line, skimAt.column + skim.lastLineCharacters}
+                               : Position{skimAt.line + skim.lineEnds, skim.lastLineCharacters + 1};
+        if (!resume(after, piece.start + at - begin)) {
           into.outcome = outOfMemory();
           break;
         }
@@ -333,6 +417,7 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     gathered.clear();
     handOver(*ps.sink, e.binding, into.rows);
     leave(k, piece);
+    toFast();
   }
   expat.reset();
   into.reached = watch.reached;
@@ -342,6 +427,5 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     next = startsAt[watch.reachedAt];
   into.rootRead = e.binding.rootRead;
   into.rootEnded = e.binding.place == Place::Done;
-  into.headerRead = e.binding.headerRead;
   into.facts = e.binding.facts;
 }
