@@ -44,6 +44,14 @@ ReadOutcome readFastFirst(ReadState& e, std::string_view lead, std::string_view 
 
 } // namespace
 
+void beginReading(ReadState& e, Martif& martif, const ReadSettings& settings, bool anyRoot,
+                  const std::vector<std::string>* declared) {
+  e.binding.martif = &martif;
+  e.binding.anyRoot = anyRoot;
+  e.binding.choice = &settings.choice;
+  e.declared = declared;
+}
+
 ReadOutcome readStretch(ReadState& e, std::string_view lead, std::string_view text, bool final,
                         const ReadSettings& settings, const std::function<bool(size_t)>& parsed) {
   ReadOutcome outcome;

@@ -36,6 +36,29 @@ namespace {
 // taking it as one, cannot vouch for the piece after it.
 bool stopPast(size_t) { return false; }
 
+// Sets up a reading of pieces from a point (the first of points, offsets from the first byte of
+// the piece there), led by lead; context: the elements open at every point, or null.
+void beginReadingOfPieces(ReadState& e, SplitWatch& watch, Pieces& ps, StretchReading& r,
+                          const std::vector<size_t>& points, std::string_view lead,
+                          const OpenElements* context) {
+  watch.points = &points;
+  watch.next = 1;
+  watch.base = -static_cast<std::int64_t>(lead.size());
+  watch.context = context;
+  beginReading(e, r.martif, ps.settings, ps.anyRoot, ps.declared);
+  e.watch = &watch;
+}
+
+// What a reading of pieces came to, but its outcome and rows.
+void endReadingOfPieces(StretchReading& r, SplitWatch& watch, const ReadState& e) {
+  r.reached = watch.reached;
+  r.where = watch.where;
+  r.open = std::move(watch.open);
+  r.rootRead = e.binding.rootRead;
+  r.rootEnded = e.binding.place == Place::Done;
+  r.facts = e.binding.facts;
+}
+
 } // namespace
 
 // Reads piece ahead, as one pass would read it from its first byte if the reading before it
@@ -48,18 +71,10 @@ void readAhead(Pieces& ps, Piece& piece, std::string_view lead, const OpenElemen
     if (piece.end == PieceEnd::AtPoint)
       points.push_back(piece.own);
     SplitWatch watch;
-    watch.points = &points;
-    watch.next = 1;
-    watch.base = -static_cast<std::int64_t>(lead.size());
-    watch.context = context;
+    ReadState e;
+    beginReadingOfPieces(e, watch, ps, r, points, lead, context);
     watch.passed = stopPast;
     watch.cancelled = &piece.cancelled;
-    ReadState e;
-    e.binding.martif = &r.martif;
-    e.binding.anyRoot = ps.anyRoot;
-    e.binding.choice = &ps.settings.choice;
-    e.watch = &watch;
-    e.declared = ps.declared;
     const std::string_view text = view(piece.bytes);
     e.lines.doc = text;
     const auto tick = [&](size_t n) {
@@ -67,12 +82,7 @@ void readAhead(Pieces& ps, Piece& piece, std::string_view lead, const OpenElemen
       return !piece.cancelled.load(std::memory_order_relaxed);
     };
     r.outcome = readStretch(e, lead, text, piece.end == PieceEnd::Document, ps.settings, tick);
-    r.reached = watch.reached;
-    r.where = watch.where;
-    r.open = std::move(watch.open);
-    r.rootRead = e.binding.rootRead;
-    r.rootEnded = e.binding.place == Place::Done;
-    r.facts = e.binding.facts;
+    endReadingOfPieces(r, watch, e);
     if (r.outcome.ok() && !piece.cancelled.load())
       formRows(*ps.sink, r);
   } catch (const std::bad_alloc&) {
@@ -437,16 +447,8 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
   const std::string_view lead = atRoot ? std::string_view() : std::string_view(ps.lead);
   r.begin = pieceAt(ps, i).start;
   r.startsAt.push_back(i);
-  r.watch.points = &r.points;
-  r.watch.next = 1;
-  r.watch.base = -static_cast<std::int64_t>(lead.size());
-  r.watch.context = atRoot ? nullptr : &ps.context;
   ReadState& e = r.e;
-  e.binding.martif = &into.martif;
-  e.binding.anyRoot = ps.anyRoot;
-  e.binding.choice = &ps.settings.choice;
-  e.watch = &r.watch;
-  e.declared = ps.declared;
+  beginReadingOfPieces(e, r.watch, ps, into, r.points, lead, atRoot ? nullptr : &ps.context);
   // Read in parts, which go: an entry's line is taken from the reader at its start tag.
   e.lines.askReader = true;
   r.skimFrom = std::max<size_t>(ps.settings.pieceSize, 16);
@@ -482,12 +484,7 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     toFast(r);
   }
   r.expat.reset();
-  into.reached = r.watch.reached;
-  into.where = r.watch.where;
-  into.open = std::move(r.watch.open);
   if (r.watch.reached)
     next = r.startsAt[r.watch.reachedAt];
-  into.rootRead = e.binding.rootRead;
-  into.rootEnded = e.binding.place == Place::Done;
-  into.facts = e.binding.facts;
+  endReadingOfPieces(into, r.watch, e);
 }
