@@ -24,7 +24,10 @@ ReadOutcome readFastFirst(ReadState& e, std::string_view lead, std::string_view 
   const ReadState before = e;
   const SplitWatch watchBefore = e.watch ? *e.watch : SplitWatch{};
   Martif martifBefore = *e.binding.martif;
-  FastReading own = readFast(e, lead, text, settings.plainScan, parsed);
+  // Until the fast reader has finished, nothing it read is done with: parsed hears 0.
+  const std::function<bool()> goOn =
+      parsed ? std::function<bool()>([&parsed] { return parsed(0); }) : std::function<bool()>();
+  FastReading own = readFast(e, lead, text, settings.plainScan, goOn);
   if (own.finished) {
     if (settings.share)
       settings.share->own += readUpTo(e, lead, own.read);

@@ -106,7 +106,7 @@ template <typename Scan> Position where(Fast<Scan>& own) {
 
 template <typename Scan>
 FastReading readWith(ReadState& events, std::string_view lead, std::string_view text,
-                     const std::function<bool(size_t)>& tick) {
+                     const std::function<bool()>& tick) {
   Fast<Scan> own{.e = events,
                  .lead = lead,
                  .text = text,
@@ -120,7 +120,7 @@ FastReading readWith(ReadState& events, std::string_view lead, std::string_view 
 
 template <typename Scan>
 FastReading readPartWith(ReadState& events, std::string_view text, Position at) {
-  static const std::function<bool(size_t)> noTick;
+  static const std::function<bool()> noTick;
   Fast<Scan> own{.e = events,
                  .lead = {},
                  .text = text,
@@ -151,7 +151,7 @@ FastReading readFastPart(ReadState& events, std::string_view text, Position at, 
 }
 
 FastReading readFast(ReadState& events, std::string_view lead, std::string_view text,
-                     bool plainScan, const std::function<bool(size_t)>& tick) {
+                     bool plainScan, const std::function<bool()>& tick) {
   return plainScan ? readWith<PlainScan>(events, lead, text, tick)
                    : readWith<VectorScan>(events, lead, text, tick);
 }

@@ -29,7 +29,7 @@ struct FastReading {
 // expat's reading would give. plainScan: scan byte by byte, as on a processor without vectors. tick
 // hears now and then that reading goes on, and says whether to go on.
 FastReading readFast(ReadState& events, std::string_view lead, std::string_view text,
-                     bool plainScan, const std::function<bool(size_t)>& tick);
+                     bool plainScan, const std::function<bool()>& tick);
 
 // Reads text, a part of a stretch read part after part (by this reader or a parser), to its
 // end, which is no fault: the events stand as the reading before it left them, the elements

@@ -41,7 +41,7 @@ template <typename Scan> struct Fast {
   std::string_view lead;
   std::string_view text;
   std::int64_t base = 0; // the offset in the document of the lead's first byte
-  const std::function<bool(size_t)>& tick;
+  const std::function<bool()>& tick;
 
   // The buffer being read, lead or text, and the offset in the document of its first byte.
   const char* begin = nullptr;
