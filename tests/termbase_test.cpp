@@ -63,7 +63,6 @@ TEST(ReadMartif, ReadsEveryFieldOfTheTree) {
   EXPECT_EQ(m.XMLLang, "en-US");
   ASSERT_EQ(m.MartifText.MartifBody.TermEntries.size(), 1u);
   const TermEntry& e = m.MartifText.MartifBody.TermEntries[0];
-  EXPECT_EQ(e.Id, "e1");
   ASSERT_EQ(e.LangSets.size(), 2u);
   EXPECT_EQ(e.LangSets[0].Lang, "en");
   EXPECT_EQ(e.LangSets[0].DGrp.Description, "def");

@@ -20,7 +20,6 @@ inline void dumpField(std::string& out, const char* name, std::string_view value
 
 inline void dumpEntry(std::string& out, const TermEntry& e) {
   dumpField(out, "entry", e.XMLName.Local);
-  dumpField(out, "id", e.Id);
   dumpField(out, "rowSets", std::to_string(e.SourceSet) + ' ' + std::to_string(e.TargetSet));
   for (const LangSet& s : e.LangSets) {
     dumpField(out, "langSet", s.XMLName.Local);

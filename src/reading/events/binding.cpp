@@ -134,13 +134,13 @@ bool startInText(Binding& b, std::string_view local) {
   return true;
 }
 
-bool startInBody(Binding& b, std::string_view local, Attributes atts) {
+bool startInBody(Binding& b, std::string_view local) {
   if (local != "termEntry")
     return false;
   TermEntry& entry = b.martif->MartifText.MartifBody.TermEntries.emplace_back();
   b.inEntry = true;
+  // Its id is never written, and not kept: an attribute value may be of any length.
   entry.XMLName.Local = "termEntry";
-  setAttribute(entry.Id, atts, "id");
   b.place = Place::TermEntry;
   b.marks = {};
   b.noteTypesBefore = b.facts.noteTypes.met.size();
@@ -307,7 +307,7 @@ bool bindChild(Binding& b, std::string_view local, Attributes atts) {
   case Place::Text:
     return startInText(b, local);
   case Place::Body:
-    return startInBody(b, local, atts);
+    return startInBody(b, local);
   case Place::TermEntry:
     return startInEntry(b, local, atts);
   case Place::LangSet:
