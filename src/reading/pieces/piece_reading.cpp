@@ -24,8 +24,8 @@ void formRows(const EntrySink& sink, StretchReading& r) {
   // A piece's rows are a fifth of its bytes or less: blocks of a quarter MiB are mostly filled,
   // and then move into the sink's store as they are.
   r.rows.blockSize = std::size_t{256} << 10;
-  for (const TermEntry& entry : entries)
-    addRow(r.rows, entry);
+  for (TermEntry& entry : entries)
+    takeRow(r.rows, entry);
   // The records go at once, room and all: a piece of tiny entries holds many times its rows.
   std::vector<TermEntry>().swap(entries);
 }
@@ -191,7 +191,7 @@ void handOver(const EntrySink& sink, Binding& b, RowStore& rows) {
   if (sink.takeRows) {
     rows.blockSize = std::size_t{256} << 10;
     for (auto entry = entries.begin(); entry != end; ++entry)
-      addRow(rows, *entry);
+      takeRow(rows, *entry);
     sink.takeRows(sink.context, rows);
   } else {
     std::vector<TermEntry> done(std::make_move_iterator(entries.begin()),
