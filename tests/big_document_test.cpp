@@ -212,6 +212,10 @@ TEST(BigDocuments, FaultsInHugeTokensAreWordedAsInOnePass) {
        [](std::size_t n) { return "<hi a=\"" + std::string(n, 'v') + "&nbsp;\"/>"; }},
       {"an undefined entity of a long name",
        [](std::size_t n) { return "&" + std::string(n, 'n') + ";"; }},
+      {"a '<' at the end of a long attribute value",
+       [](std::size_t n) { return "<hi a=\"" + std::string(n, 'v') + "<\"/>"; }},
+      {"an attribute given twice after a long value",
+       [](std::size_t n) { return "<hi a=\"" + std::string(n, 'v') + "\" b='' a=''/>"; }},
       {"a byte that is not UTF-8 at the end of a long comment",
        [](std::size_t n) { return "<!--" + std::string(n, 'c') + "\xff-->"; }},
   };

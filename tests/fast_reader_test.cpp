@@ -226,8 +226,8 @@ TEST(FastReader, IsNotSureOfWhatExpatJudges) {
 
 // The share of the bytes each reader read, in one pass and in pieces: all of a plain term base
 // is ours; a stretch we are not sure of is expat's, and only that stretch.
-// A long comment or processing instruction read over in parts of every size gives what it
-// gives read whole: where it ends, what it may not hold, its line ends and last line's
+// A long comment, processing instruction or start tag read over in parts of every size gives
+// what it gives read whole: where it ends, what it may not hold, its line ends and last line's
 // characters (from its '<', which a position after it is counted with), with vector scans and
 // plain ones. Each case is the token as a parser took it in (its start), then the rest.
 TEST(Skim, ReadsInPartsAsWhole) {
@@ -248,6 +248,11 @@ TEST(Skim, ReadsInPartsAsWhole) {
       {"<!-- ", "no end yet -", SkimEnd::More, 0, 0},
       {"<?note ", "a ? b > c\r\n?>", SkimEnd::Done, 1, 2},
       {"<?note\t", "x", SkimEnd::More, 0, 0},
+      {"<termEntry", " id='a > \"b\"'\r\n\r b=\"'>'\" \xc3\xa9>x", SkimEnd::Done, 2, 11},
+      {"<a b=\"", "c\" d='>'/>x", SkimEnd::Done, 0, 16},
+      {"<a b=\"", "c < d\">", SkimEnd::NotSure, 0, 0},
+      {"<a ", "<b>", SkimEnd::NotSure, 0, 0},
+      {"<a b='", "\">\" no end yet", SkimEnd::More, 0, 0},
   };
   for (const Case& c : cases)
     for (const bool plain : {false, true})
@@ -272,7 +277,7 @@ TEST(Skim, ReadsInPartsAsWhole) {
       }
   // What a skim does not take: other markup, a target it does not hold whole or a reserved one.
   for (const char* token :
-       {"<a b='", "<![CDATA[x", "<?xml ", "<?XmL ", "<?target", "<?\xc3\xa9 "}) {
+       {"</a", "&a", "<![CDATA[x", "<?xml ", "<?XmL ", "<?target", "<?\xc3\xa9 "}) {
     Skim skim;
     EXPECT_FALSE(startSkim(skim, token, false)) << token;
   }

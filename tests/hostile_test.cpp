@@ -116,7 +116,7 @@ TEST(Hostile, AHundredMegabyteTextAndAttribute) {
         head + "<termEntry id=\"" + big + "\"/><x skipped=\"" + big + "\"/>" + pair + tail, m);
     ASSERT_TRUE(r.ok()) << outcomeWords(r);
     ASSERT_EQ(entries(m), 2u);
-    EXPECT_TRUE(m.MartifText.MartifBody.TermEntries[0].Id == big);
+    EXPECT_EQ(row(m, 0), "\t\t\t\n");
     EXPECT_EQ(row(m, 1), "a\t\t\tb\n");
   }
 }

@@ -21,7 +21,6 @@ inline void dumpField(std::string& out, const char* name, std::string_view value
 
 inline void dumpEntry(std::string& out, const TermEntry& e) {
   dumpField(out, "entry", e.XMLName.Local);
-  dumpField(out, "id", e.Id);
   dumpField(out, "rowSets", std::to_string(e.SourceSet) + ' ' + std::to_string(e.TargetSet));
   for (const LangSet& s : e.LangSets) {
     dumpField(out, "langSet", s.XMLName.Local);
@@ -41,7 +40,6 @@ inline std::string dump(const Martif& m) {
   dumpField(out, "martif", m.XMLName.Local);
   dumpField(out, "type", m.Type);
   dumpField(out, "lang", m.XMLLang);
-  dumpField(out, "header", m.MartifHeader);
   dumpField(out, "text", m.MartifText.XMLName.Local);
   dumpField(out, "body", m.MartifText.MartifBody.XMLName.Local);
   for (const TermEntry& e : m.MartifText.MartifBody.TermEntries)
@@ -55,7 +53,6 @@ inline std::string headOf(const Martif& m) {
   h.XMLName = m.XMLName;
   h.Type = m.Type;
   h.XMLLang = m.XMLLang;
-  h.MartifHeader = m.MartifHeader;
   h.MartifText.XMLName = m.MartifText.XMLName;
   h.MartifText.MartifBody.XMLName = m.MartifText.MartifBody.XMLName;
   return dump(h);

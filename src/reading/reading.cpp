@@ -108,9 +108,7 @@ ReadOutcome readOnePass(std::string_view data, Martif& martif, const ReadSetting
     const std::string_view doc = data.substr(root);
     const Position start = positionAt(data, root);
     ReadState e;
-    e.binding.martif = &martif;
-    e.binding.choice = &settings.choice;
-    e.declared = &declared;
+    beginReading(e, martif, settings, false, &declared);
     e.lines.doc = doc;
     outcome = readStretch(e, "", doc, true, settings, [&](size_t n) {
       countEntryLines(e.lines, n);

@@ -24,7 +24,10 @@ ReadOutcome readFastFirst(ReadState& e, std::string_view lead, std::string_view 
   const ReadState before = e;
   const SplitWatch watchBefore = e.watch ? *e.watch : SplitWatch{};
   Martif martifBefore = *e.binding.martif;
-  FastReading own = readFast(e, lead, text, settings.probes.plainScan, parsed);
+  // Until the fast reader has finished, nothing it read is done with: parsed hears 0.
+  const std::function<bool()> goOn =
+      parsed ? std::function<bool()>([&parsed] { return parsed(0); }) : std::function<bool()>();
+  FastReading own = readFast(e, lead, text, settings.probes.plainScan, goOn);
   if (own.finished) {
     if (settings.probes.share)
       settings.probes.share->own += readUpTo(e, lead, own.read);
@@ -43,6 +46,14 @@ ReadOutcome readFastFirst(ReadState& e, std::string_view lead, std::string_view 
 }
 
 } // namespace
+
+void beginReading(ReadState& e, Martif& martif, const ReadSettings& settings, bool anyRoot,
+                  const std::vector<std::string>* declared) {
+  e.binding.martif = &martif;
+  e.binding.anyRoot = anyRoot;
+  e.binding.choice = &settings.choice;
+  e.declared = declared;
+}
 
 ReadOutcome readStretch(ReadState& e, std::string_view lead, std::string_view text, bool final,
                         const ReadSettings& settings, const std::function<bool(size_t)>& parsed) {

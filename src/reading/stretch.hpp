@@ -9,7 +9,15 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+// Sets events up for a reading of the document: records into martif, the rows settings
+// chooses, a root of any name taken or not, and the entities the document type declaration
+// declares (none when null), for the messages.
+void beginReading(ReadState& events, Martif& martif, const ReadSettings& settings, bool anyRoot,
+                  const std::vector<std::string>* declared);
 
 // Reads lead (start tags that put the reader where the stretch begins; not part of the
 // document), then text, telling events. final: text runs to the

@@ -31,6 +31,57 @@ void addRow(RowStore& store, const TermEntry& entry) {
   ++store.rows;
 }
 
+namespace {
+
+// The field of entry's row (as rowFields takes them) that is long, at least least bytes, and
+// stands in the row once; null when none is.
+std::string* longField(TermEntry& entry, std::size_t least) {
+  std::string* longest = nullptr;
+  const auto consider = [&](std::string& field) {
+    if (field.size() >= least && (!longest || field.size() > longest->size()))
+      longest = &field;
+  };
+  const std::size_t sets = entry.LangSets.size();
+  if (entry.SourceSet < sets) {
+    LangSet& source = entry.LangSets[entry.SourceSet];
+    consider(source.Ntg.TermGroup.Term);
+    consider(source.Ntg.TermGroup.TermNote);
+    consider(source.DGrp.Description);
+  }
+  if (entry.TargetSet < sets && entry.TargetSet != entry.SourceSet)
+    consider(entry.LangSets[entry.TargetSet].Ntg.TermGroup.Term);
+  return longest;
+}
+
+} // namespace
+
+void takeRow(RowStore& store, TermEntry& entry) {
+  std::string* const field = longField(entry, std::max<std::size_t>(store.blockSize, 1));
+  if (!field) {
+    addRow(store, entry);
+    return;
+  }
+  std::string before;
+  std::string after;
+  bool past = false;
+  eachRowPart(entry, [&](std::string_view part) {
+    if (!past && part.data() == field->data() && part.size() == field->size())
+      past = true;
+    else
+      (past ? after : before) += part;
+  });
+  std::string row = std::move(*field);
+  field->clear();
+  // Within the field's room, where it has room (a field grown by doubling mostly has).
+  row.insert(0, before);
+  row += after;
+  RowBlock& block = store.blocks.emplace_back();
+  block.taken = std::move(row);
+  block.size = block.used = block.taken.size();
+  store.bytes += block.used;
+  ++store.rows;
+}
+
 void appendRows(RowStore& store, RowStore& later) {
   // Rows in blocks mostly empty are copied, so that many small pieces do not leave a block each
   // mostly unused; blocks at least half full on the whole move as they are.
@@ -42,8 +93,8 @@ void appendRows(RowStore& store, RowStore& later) {
     store.bytes -= later.bytes;
   } else {
     // The store's last block gets no more rows: its unused end goes back to the allocator.
-    if (!store.blocks.empty() && store.blocks.back().used < store.blocks.back().size &&
-        store.blocks.back().used > 0) {
+    if (!store.blocks.empty() && store.blocks.back().bytes &&
+        store.blocks.back().used < store.blocks.back().size && store.blocks.back().used > 0) {
       RowBlock& last = store.blocks.back();
       if (char* const shrunk = static_cast<char*>(std::realloc(last.bytes.get(), last.used))) {
         (void)last.bytes.release();

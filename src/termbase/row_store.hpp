@@ -24,7 +24,14 @@ struct RowBlock {
   std::unique_ptr<char[], FreeBytes> bytes;
   std::size_t size = 0; // bytes it has room for
   std::size_t used = 0;
+  // Or one row whose long field was taken over from its entry, the rest of the row put around
+  // it (bytes is then null, and the block full).
+  std::string taken;
 };
+
+inline const char* rowBytes(const RowBlock& block) {
+  return block.bytes ? block.bytes.get() : block.taken.data();
+}
 
 struct RowStore {
   std::size_t blockSize = std::size_t{1} << 20;
@@ -36,6 +43,10 @@ struct RowStore {
 // Adds the glossary row of entry (appendRow's) to store, part by part.
 void addRow(RowStore& store, const TermEntry& entry);
 
+// Adds the glossary row of entry, as addRow does, but a field of it as long as a block or more
+// is taken over rather than copied (entry's field is left empty): a huge term is held once.
+void takeRow(RowStore& store, TermEntry& entry);
+
 // Adds bytes, whole rows, to store.
 void addRowBytes(RowStore& store, std::string_view bytes);
 
@@ -46,7 +57,7 @@ void appendRows(RowStore& store, RowStore& later);
 // The bytes of store, a block at a time, in order, to write (true to go on).
 template <typename Write> bool eachRowBlock(const RowStore& store, Write&& write) {
   for (const RowBlock& block : store.blocks)
-    if (block.used > 0 && !write(std::string_view(block.bytes.get(), block.used)))
+    if (block.used > 0 && !write(std::string_view(rowBytes(block), block.used)))
       return false;
   return true;
 }

@@ -39,7 +39,6 @@ inline constexpr std::uint32_t noLangSet = UINT32_MAX;
 
 struct TermEntry {
   ElementName XMLName;
-  std::string Id;
   std::vector<LangSet> LangSets;
   // The language sets the entry's row takes its source and its target from: the first and the
   // second by position, or those a reading chose by language (RowChoice); noLangSet, or an
@@ -62,6 +61,5 @@ struct Martif {
   ElementName XMLName;
   std::string Type;
   std::string XMLLang;
-  std::string MartifHeader;
   Text MartifText;
 };

@@ -139,7 +139,7 @@ void giveFilledBlocks(PageConversion& page) {
     return;
   const auto last = rows.blocks.end() - 1;
   for (auto block = rows.blocks.begin(); block != last; ++block)
-    giveRowBlock({block->bytes.get(), block->used});
+    giveRowBlock({rowBytes(*block), block->used});
   rows.blocks.erase(rows.blocks.begin(), last);
   giveRowEnds(page);
 }

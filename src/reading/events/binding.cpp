@@ -117,14 +117,9 @@ bool startRoot(Binding& b, std::string_view local, Attributes atts) {
 }
 
 bool startInMartif(Binding& b, std::string_view local) {
-  Martif& m = *b.martif;
-  if (local == "martifHeader") {
-    b.headerRead = true;
-    enterField(b, m.MartifHeader, Place::Martif);
-    return true;
-  }
+  // The martifHeader is never written: passed over, as any element that binds to nothing.
   if (local == "text") {
-    m.MartifText.XMLName.Local = "text";
+    b.martif->MartifText.XMLName.Local = "text";
     b.place = Place::Text;
     return true;
   }
@@ -139,13 +134,13 @@ bool startInText(Binding& b, std::string_view local) {
   return true;
 }
 
-bool startInBody(Binding& b, std::string_view local, Attributes atts) {
+bool startInBody(Binding& b, std::string_view local) {
   if (local != "termEntry")
     return false;
   TermEntry& entry = b.martif->MartifText.MartifBody.TermEntries.emplace_back();
   b.inEntry = true;
+  // Its id is never written, and not kept: an attribute value may be of any length.
   entry.XMLName.Local = "termEntry";
-  setAttribute(entry.Id, atts, "id");
   b.place = Place::TermEntry;
   b.marks = {};
   b.noteTypesBefore = b.facts.noteTypes.met.size();
@@ -312,7 +307,7 @@ bool bindChild(Binding& b, std::string_view local, Attributes atts) {
   case Place::Text:
     return startInText(b, local);
   case Place::Body:
-    return startInBody(b, local, atts);
+    return startInBody(b, local);
   case Place::TermEntry:
     return startInEntry(b, local, atts);
   case Place::LangSet:

@@ -57,8 +57,6 @@ struct Binding {
   bool inEntry = false;
   // The root's start tag was accepted.
   bool rootRead = false;
-  // A <martifHeader> was read (a piece's header replaces the one read before it).
-  bool headerRead = false;
   // Takes a root of any name in place of <martif> (the XML conformance test needs it).
   bool anyRoot = false;
   // Which terms go in the rows; the plain reading when null.

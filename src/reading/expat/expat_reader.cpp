@@ -123,6 +123,8 @@ struct Handlers {
   XML_Parser parser;
   std::vector<Attribute> attributes;
   XML_Index untold = 0;
+  // Inside a CDATA section, whose text expat tells as it comes.
+  bool inCdata = false;
 };
 
 void stopIfStopped(const Handlers& h) {
@@ -170,6 +172,10 @@ void XMLCALL onText(void* userData, const XML_Char* s, int len) {
   Handlers& h = *static_cast<Handlers*>(userData);
   handle(h, [&] { characterData(h.e, std::string_view(s, static_cast<size_t>(len))); });
 }
+
+void XMLCALL onCdataStart(void* userData) { static_cast<Handlers*>(userData)->inCdata = true; }
+
+void XMLCALL onCdataEnd(void* userData) { static_cast<Handlers*>(userData)->inCdata = false; }
 
 Position where(XML_Parser parser, const Shift& shift = {}) {
   const Position at{XML_GetCurrentLineNumber(parser), XML_GetCurrentColumnNumber(parser) + 1};
@@ -265,6 +271,7 @@ ExpatReading newSession(ReadState& e, std::string_view lead, const ChunkSizes& s
   XML_SetUserData(parser, &session->handlers);
   XML_SetElementHandler(parser, onStart, onEnd);
   XML_SetCharacterDataHandler(parser, onText);
+  XML_SetCdataSectionHandler(parser, onCdataStart, onCdataEnd);
   const ExpatSession* const s = session.get();
   e.where = [s] { return where(s->parser.get(), s->shift); };
   if (!lead.empty())
@@ -295,6 +302,10 @@ std::string_view expatPendingToken(const ExpatSession& session) {
   if (!buffer || offset < 0 || size < offset || static_cast<size_t>(size - offset) != pending)
     return {};
   return {buffer + offset, pending};
+}
+
+bool expatBetweenTokens(const ExpatSession& session) {
+  return session.status == XML_STATUS_OK && expatPending(session) == 0 && !session.handlers.inCdata;
 }
 
 size_t expatPending(const ExpatSession& session) {

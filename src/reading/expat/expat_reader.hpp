@@ -58,6 +58,11 @@ ReadOutcome feedExpat(ExpatSession& session, std::string_view text, bool final,
 // follow text in the document: a message reads on from a fault a few characters.
 ReadOutcome expatFailure(ExpatSession& session, std::string_view text, std::string_view after);
 
+// Whether the parser stands between tokens, or in text, after a part fed (or its lead) read
+// without a fault: it holds no token unfinished and is not inside a CDATA section, so that
+// another reader may go on from there.
+bool expatBetweenTokens(const ExpatSession& session);
+
 // The bytes of text fed that the parser is not past: a token left unfinished, which expat
 // scans again from its start with each part fed.
 size_t expatPending(const ExpatSession& session);

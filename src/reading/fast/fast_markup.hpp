@@ -37,7 +37,35 @@ template <typename Scan> inline Go Fast<Scan>::comment() {
   }
 }
 
+// Whether the CDATA section at p ends before the bytes do, holding only what the fast reader
+// takes: a part's reader tells none of its text unless it is sure of all of it.
+template <typename Scan> inline bool Fast<Scan>::cdataWhole() const {
+  const std::string_view rest(p + 9, static_cast<size_t>(end - p - 9));
+  const size_t close = rest.find("]]>");
+  if (close == std::string_view::npos)
+    return false;
+  for (size_t i = 0; i < close;) {
+    i += Scan::find(rest.data() + i, close - i, Stops{'\r', '\r', '\r', '\r'});
+    if (i == close)
+      return true;
+    const unsigned char c = byte(rest[i]);
+    if (c == '\r') {
+      ++i;
+    } else if (c >= 0x80) {
+      const size_t n = xmlCharSequenceLength(rest.data() + i, close - i);
+      if (n == 0)
+        return false;
+      i += n;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 template <typename Scan> inline Go Fast<Scan>::cdata() {
+  if (part && !cdataWhole())
+    return Go::NotSure;
   p += 9;
   const char* from = p;
   for (;;) {

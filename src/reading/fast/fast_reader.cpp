@@ -44,6 +44,7 @@ template <typename Scan> inline Go Fast<Scan>::read(std::string_view buffer, std
   offset = at;
   lastTick = p;
   while (p < end) {
+    safe = p;
     // Text stands only inside the root.
     const Go go = *p == '<' ? markup() : noneOpen(e.open) ? Go::NotSure : textRun();
     if (go != Go::On)
@@ -105,7 +106,7 @@ template <typename Scan> Position where(Fast<Scan>& own) {
 
 template <typename Scan>
 FastReading readWith(ReadState& events, std::string_view lead, std::string_view text,
-                     const std::function<bool(size_t)>& tick) {
+                     const std::function<bool()>& tick) {
   Fast<Scan> own{.e = events,
                  .lead = lead,
                  .text = text,
@@ -117,10 +118,40 @@ FastReading readWith(ReadState& events, std::string_view lead, std::string_view 
   return reading;
 }
 
+template <typename Scan>
+FastReading readPartWith(ReadState& events, std::string_view text, Position at) {
+  static const std::function<bool()> noTick;
+  Fast<Scan> own{.e = events,
+                 .lead = {},
+                 .text = text,
+                 .base = events.watch ? events.watch->base : 0,
+                 .tick = noTick};
+  events.where = [&own, at] { return shiftedBy(where(own), at); };
+  own.inText = true;
+  own.part = true;
+  const Go go = own.read(text, own.base);
+  events.where = nullptr;
+  FastReading reading;
+  if (go == Go::NotSure) {
+    reading.read = static_cast<size_t>(own.safe - text.data());
+    return reading;
+  }
+  // A fault the binding finds (a root of another name) is the same whichever reader tells it.
+  reading.finished = true;
+  reading.read = static_cast<size_t>(own.p - text.data());
+  reading.outcome = events.failure;
+  return reading;
+}
+
 } // namespace
 
+FastReading readFastPart(ReadState& events, std::string_view text, Position at, bool plainScan) {
+  return plainScan ? readPartWith<PlainScan>(events, text, at)
+                   : readPartWith<VectorScan>(events, text, at);
+}
+
 FastReading readFast(ReadState& events, std::string_view lead, std::string_view text,
-                     bool plainScan, const std::function<bool(size_t)>& tick) {
+                     bool plainScan, const std::function<bool()>& tick) {
   return plainScan ? readWith<PlainScan>(events, lead, text, tick)
                    : readWith<VectorScan>(events, lead, text, tick);
 }

@@ -18,7 +18,8 @@ struct FastReading {
   // Not finished: not sure, and what the binding holds is to be thrown away.
   bool finished = false;
   // When finished: the bytes of text read, up to where reading stopped, and how it ended
-  // (complete, cancelled, or out of memory).
+  // (complete, cancelled, or out of memory). Not finished, of a part (readFastPart): the bytes
+  // of text the events told stand for, up to a token's start or a point in text.
   size_t read = 0;
   ReadOutcome outcome;
 };
@@ -28,4 +29,13 @@ struct FastReading {
 // expat's reading would give. plainScan: scan byte by byte, as on a processor without vectors. tick
 // hears now and then that reading goes on, and says whether to go on.
 FastReading readFast(ReadState& events, std::string_view lead, std::string_view text,
-                     bool plainScan, const std::function<bool(size_t)>& tick);
+                     bool plainScan, const std::function<bool()>& tick);
+
+// Reads text, a part of a stretch read part after part (by this reader or a parser), to its
+// end, which is no fault: the events stand as the reading before it left them, the elements
+// open there in events.open, and the event offsets count from events.watch's base. Positions
+// told count from at, where text's first byte stands. Not finished when it is not sure: the
+// events then told stand for the bytes of text up to FastReading::read, from which a parser
+// may read on. A part that ends inside a token is not sure of it; one that ends in text must
+// not end in a CR, a ']' or a character cut short.
+FastReading readFastPart(ReadState& events, std::string_view text, Position at, bool plainScan);

@@ -41,7 +41,7 @@ template <typename Scan> struct Fast {
   std::string_view lead;
   std::string_view text;
   std::int64_t base = 0; // the offset in the document of the lead's first byte
-  const std::function<bool(size_t)>& tick;
+  const std::function<bool()>& tick;
 
   // The buffer being read, lead or text, and the offset in the document of its first byte.
   const char* begin = nullptr;
@@ -51,6 +51,10 @@ template <typename Scan> struct Fast {
   bool inText = false;
   const char* lastTick = nullptr;
   bool cancelled = false;
+  // Reading a part of a stretch (readFastPart): the events told stand for exactly the bytes
+  // before safe, a token's start or a point in text, where a parser may go on.
+  bool part = false;
+  const char* safe = nullptr;
 
   std::vector<PendingAttribute> pending{};
   std::vector<Attribute> attributes{};
@@ -123,6 +127,7 @@ template <typename Scan> struct Fast {
   // Comments, CDATA sections and processing instructions (fast_markup.hpp).
   Go comment();
   Go cdata();
+  bool cdataWhole() const;
   Go processingInstruction();
 
   // The reading itself (fast_reader.cpp).

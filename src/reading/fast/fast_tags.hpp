@@ -62,7 +62,7 @@ template <typename Scan> inline Go Fast<Scan>::value(char quote, PendingAttribut
 template <typename Scan> inline Go Fast<Scan>::startTag(const char* lt) {
   if (inText && p - lastTick >= std::ptrdiff_t{1} << 20) {
     lastTick = p;
-    if (tick && !tick(0)) {
+    if (tick && !tick()) {
       cancelled = true;
       return Go::Stop;
     }

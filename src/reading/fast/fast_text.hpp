@@ -70,16 +70,18 @@ template <typename Scan> inline Go Fast<Scan>::textRun() {
     } else if (c == '&') {
       if (emit(from, p) == Go::Stop)
         return Go::Stop;
+      safe = p;
       char chars[4];
       const size_t n = reference(chars);
       if (n == 0)
         return Go::NotSure;
       if (emit(chars, chars + n) == Go::Stop)
         return Go::Stop;
-      from = p;
+      from = safe = p;
     } else if (c == '\r') {
       if (lineEnd(from) == Go::Stop)
         return Go::Stop;
+      safe = from;
     } else {
       return Go::NotSure; // a control character
     }

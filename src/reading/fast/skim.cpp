@@ -17,7 +17,31 @@ struct Scanned {
   std::size_t stop = 0;
 };
 
-template <typename Scan> Scanned scan(bool comment, const char* p, std::size_t n) {
+template <typename Scan> Scanned scanTag(char& quote, const char* p, std::size_t n) {
+  for (std::size_t i = 0;;) {
+    const Stops stops = quote != 0 ? Stops{quote, '<', quote, quote} : Stops{'"', '\'', '>', '<'};
+    i += Scan::find(p + i, n - i, stops);
+    if (i == n)
+      return {SkimEnd::More, n};
+    const char c = p[i];
+    if (c == '<')
+      return {SkimEnd::NotSure, i};
+    if (c == '>')
+      return {SkimEnd::Done, i + 1};
+    if (c == '\r' && i + 1 == n)
+      return {SkimEnd::More, i}; // whether a LF follows decides how the line ends count
+    if (c == '"' || c == '\'')
+      quote = quote == 0 ? c : 0;
+    // Any other byte the scan stops at (one not ASCII, a control character) is the fast
+    // reader's to judge once the tag is whole.
+    ++i;
+  }
+}
+
+template <typename Scan> Scanned scan(Skim& skim, const char* p, std::size_t n) {
+  if (skim.kind == SkimKind::StartTag)
+    return scanTag<Scan>(skim.quote, p, n);
+  const bool comment = skim.kind == SkimKind::Comment;
   const Stops stops = comment ? Stops{'-', '-', '-', '-'} : Stops{'?', '?', '?', '?'};
   for (std::size_t i = 0;;) {
     i += Scan::find(p + i, n - i, stops);
@@ -67,14 +91,22 @@ void count(Skim& skim, std::string_view bytes) {
 
 // Reads bytes, counting what it read over; at is where it stopped.
 SkimEnd skimBytes(Skim& skim, std::string_view bytes, std::size_t& at) {
-  const Scanned s = skim.plainScan ? scan<PlainScan>(skim.comment, bytes.data(), bytes.size())
-                                   : scan<VectorScan>(skim.comment, bytes.data(), bytes.size());
+  const Scanned s = skim.plainScan ? scan<PlainScan>(skim, bytes.data(), bytes.size())
+                                   : scan<VectorScan>(skim, bytes.data(), bytes.size());
   count(skim, bytes.substr(0, s.stop));
   at = s.stop;
   return s.end;
 }
 
 } // namespace
+
+Position positionAfter(Position at, std::string_view bytes, bool plainScan) {
+  const std::uint64_t ends = plainScan ? PlainScan::lineEnds(bytes.data(), bytes.size())
+                                       : VectorScan::lineEnds(bytes.data(), bytes.size());
+  if (ends == 0)
+    return {at.line, at.column + characters(bytes)};
+  return {at.line + ends, characters(bytes.substr(lastLineStart(bytes))) + 1};
+}
 
 bool startSkim(Skim& skim, std::string_view token, bool plainScan) {
   skim = Skim();
@@ -85,7 +117,7 @@ bool startSkim(Skim& skim, std::string_view token, bool plainScan) {
   } else if (token.starts_with("<?")) {
     // The target, an ASCII name that is not "xml", then white space, as the fast reader
     // takes a processing instruction.
-    skim.comment = false;
+    skim.kind = SkimKind::Instruction;
     std::size_t end = 2;
     if (end == token.size() || !mayBeginName(token[end]) ||
         static_cast<unsigned char>(token[end]) >= 0x80)
@@ -97,6 +129,9 @@ bool startSkim(Skim& skim, std::string_view token, bool plainScan) {
         equalsIgnoringCase(token.substr(2, end - 2), "xml"))
       return false;
     from = end;
+  } else if (token.size() >= 2 && token[0] == '<' && mayBeginName(token[1])) {
+    skim.kind = SkimKind::StartTag;
+    from = 1;
   } else {
     return false;
   }

@@ -144,8 +144,6 @@ ReadOutcome joinPieces(Pieces& ps, Position start, Martif& martif, const EntrySi
     // A piece joined is progress too, after the last bytes are pulled.
     if (ps.settings.progress)
       ps.settings.progress(ps.input.read);
-    if (r.headerRead)
-      martif.MartifHeader = std::move(r.martif.MartifHeader);
     if (!r.outcome.ok())
       return failedAt(r, at, leadCharacters, rootRead);
     if (!r.reached) {

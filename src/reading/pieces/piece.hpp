@@ -35,12 +35,11 @@ enum class PieceEnd : unsigned char {
 
 // What reading a piece, or reading on in one pass from one, came to.
 struct StretchReading {
-  Martif martif; // the root's attributes, the header and the entries read
+  Martif martif; // the root's attributes and the entries read
   RowStore rows; // the entries' rows instead, once formed
   ReadOutcome outcome;
-  EntryFacts facts;      // lines counted from the reading's first
-  bool rootRead = false; // the root's start tag was accepted
-  bool headerRead = false;
+  EntryFacts facts;       // lines counted from the reading's first
+  bool rootRead = false;  // the root's start tag was accepted
   bool rootEnded = false; // stopped at the root's end tag
   // Stopped at a split point, as a <termEntry> start tag in <body> with the elements open that
   // the pieces begin in: where the reader counted it (from its first line, lead included), and
