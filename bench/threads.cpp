@@ -19,6 +19,9 @@
 #include <string_view>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 namespace {
 
 double cpuSeconds() {

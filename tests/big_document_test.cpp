@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace tbx2glossary;
+
 namespace big_documents {
 
 // For gtest's messages: the family by name.

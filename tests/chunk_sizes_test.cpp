@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 namespace {
 
 // What happens past the limits on a token's size (expat's slice and buffer, a slice's int

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+using namespace tbx2glossary;
+
 namespace {
 
 std::string fileText(const std::string& path) {

@@ -28,6 +28,9 @@
 #include <thread>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 // The reading every other is held to: the whole document in one pass, by expat alone.
 inline ReadOutcome readByExpatInOnePass(std::string_view data, Martif& martif, EntryFacts& facts,
                                         const RowChoice& choice = {}) {

@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 namespace {
 
 constexpr std::size_t chunkSizes[] = {1, 2, 3, 7, 64, 4096};

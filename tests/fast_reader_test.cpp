@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 namespace {
 
 TEST(ByteScan, PlainAndVectorFindTheSame) {

@@ -37,6 +37,9 @@
 #include <string_view>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 namespace {
 
 struct Conversion {

@@ -16,6 +16,11 @@
 #include <string>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+using namespace tbx2glossary::platform;
+using namespace tbx2glossary::console;
+
 namespace {
 
 TermEntry makeEntry(std::string term, std::string note, std::string definition,

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <string>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 namespace {
 
 constexpr size_t million = 1'000'000;

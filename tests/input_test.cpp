@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+using namespace tbx2glossary::platform;
+
 namespace {
 
 // A term base file read through the platform layer, cut or grown by another writer at a

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 namespace {
 
 using Reading = RowsReading;

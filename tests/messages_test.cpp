@@ -21,6 +21,9 @@
 #include <utility>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::console;
+
 namespace {
 
 // Lines wrap between words, one column short of the width; a word longer than a line is cut;

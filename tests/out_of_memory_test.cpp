@@ -13,6 +13,9 @@
 #include <new>
 #include <string>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 namespace {
 
 // Allocations left before one fails; negative: none fails.

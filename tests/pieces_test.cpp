@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 namespace {
 
 std::string entry(int i, const std::string& inside = "") {

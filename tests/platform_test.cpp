@@ -16,6 +16,9 @@
 #include <fstream>
 #include <string>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::platform;
+
 namespace fs = std::filesystem;
 
 namespace {

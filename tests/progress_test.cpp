@@ -5,6 +5,9 @@
 
 #include <string>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::console;
+
 namespace {
 
 constexpr std::uint64_t mb = 1'000'000;

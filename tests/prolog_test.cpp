@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 namespace {
 
 using namespace std::string_literals;

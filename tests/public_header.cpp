@@ -6,6 +6,8 @@
 
 #include <type_traits>
 
+using namespace tbx2glossary;
+
 namespace {
 
 // Complete<T> holds where T is defined, not only declared.
@@ -25,8 +27,10 @@ static_assert(!Complete<ReadOutcome>::value && !Complete<EntryFacts>::value);
 
 } // namespace
 
-// Names of the reading's own, declared here as something else: where the public header lets one
-// of them through, the two declarations clash.
+// Names of the reading's own, declared here as something else in the core's namespace and in
+// the namespace of its internals: where the public header lets one of them through, the two
+// declarations clash.
+namespace tbx2glossary {
 using Position = int;
 using failedAt = int;
 using shownName = int;
@@ -46,3 +50,26 @@ using reportRun = int;
 using RunResult = int;
 using Ended = int;
 using LikelyCause = int;
+} // namespace tbx2glossary
+
+namespace tbx2glossary::detail {
+using Position = int;
+using failedAt = int;
+using shownName = int;
+using printable = int;
+using wrongRoot = int;
+using ChunkSizes = int;
+using Reader = int;
+using ReaderShare = int;
+using ParsedInput = int;
+using ReadSettings = int;
+using ReadProbes = int;
+using EntrySink = int;
+using ByteSource = int;
+using readTermBase = int;
+using settingsFor = int;
+using reportRun = int;
+using RunResult = int;
+using Ended = int;
+using LikelyCause = int;
+} // namespace tbx2glossary::detail

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace tbx2glossary;
+
 namespace {
 
 namespace fs = std::filesystem;

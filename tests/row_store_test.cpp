@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+using namespace tbx2glossary;
+
 namespace {
 
 TermEntry rowEntry(int i) {

@@ -38,6 +38,10 @@
 #include <string>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+using namespace tbx2glossary::platform;
+
 namespace fs = std::filesystem;
 
 namespace {

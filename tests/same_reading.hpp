@@ -14,6 +14,9 @@
 #include <string>
 #include <string_view>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 // Reads xml as settings say, from a copy of which every part is overwritten as soon as the
 // reading gives it back as parsed, and with every buffer of the reading overwritten as it goes
 // back to its pool: a reading that looked at such a part again would read other bytes, and

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 namespace {
 
 struct Reading {

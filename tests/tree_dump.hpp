@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
+
 inline void dumpField(std::string& out, const char* name, std::string_view value) {
   out += name;
   out += '=';

@@ -2,6 +2,10 @@
 
 #include "tbx2glossary.hpp"
 
+namespace tbx2glossary::console {
+
+using namespace platform;
+
 namespace {
 
 constexpr size_t flushAt = size_t{1} << 20;
@@ -165,3 +169,5 @@ void abandonGlossary(Glossary& glossary) {
   }
   dropRows(glossary.held);
 }
+
+} // namespace tbx2glossary::console

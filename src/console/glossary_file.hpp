@@ -10,24 +10,26 @@
 #include <cstdint>
 #include <string>
 
+namespace tbx2glossary::console {
+
 // The glossary file being written: the system's file, and rows not yet written out to it.
 struct GlossaryFile {
-  SystemFile File;
+  platform::SystemFile File;
   std::string Pending;
 };
 
 // Creates path, or truncates it when it exists, in binary mode; a new file gets permission
 // bits 0666 less the umask where the system has them.
-SystemError createGlossary(const char* path, GlossaryFile& file);
+platform::SystemError createGlossary(const char* path, GlossaryFile& file);
 
 // Adds rows, whole ones as bytes, to file, writing them out at once when they are many.
-SystemError writeRows(GlossaryFile& file, std::string_view rows);
+platform::SystemError writeRows(GlossaryFile& file, std::string_view rows);
 
 // Writes out the pending rows.
-SystemError flushGlossary(GlossaryFile& file);
+platform::SystemError flushGlossary(GlossaryFile& file);
 
 // Closes file; rows still pending are dropped, so flush first.
-SystemError closeGlossary(GlossaryFile& file);
+platform::SystemError closeGlossary(GlossaryFile& file);
 
 // How a run's glossary reaches its place.
 enum class GlossaryWay : unsigned char {
@@ -46,7 +48,7 @@ enum class GlossaryWay : unsigned char {
 // A step on the glossary that failed: what the messages tell.
 struct GlossaryFault {
   GlossaryStep step = GlossaryStep::Create;
-  SystemError error;
+  platform::SystemError error;
   // The glossary of an earlier run, if any, is still as it was.
   bool previousKept = true;
 };
@@ -57,7 +59,7 @@ struct Glossary {
   const char* path = nullptr;
   bool opened = false;
   GlossaryWay way = GlossaryWay::Beside;
-  WriteTarget target;
+  platform::WriteTarget target;
   // The new file while it is written beside the glossary (Beside): removed unless it took the
   // glossary's place.
   std::string beside;
@@ -89,3 +91,5 @@ bool finishGlossary(Glossary& glossary);
 
 // Leaves the glossary as it was as far as it can: the new file beside it is removed.
 void abandonGlossary(Glossary& glossary);
+
+} // namespace tbx2glossary::console

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::platform;
+using namespace tbx2glossary::console;
+
 namespace {
 
 constexpr FileNames names;

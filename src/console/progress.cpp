@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tbx2glossary::console {
+
 namespace {
 
 constexpr double redrawEvery = 0.2;
@@ -59,3 +61,5 @@ std::string progressEnd(Progress& progress) {
   text.back() = '\r';
   return text;
 }
+
+} // namespace tbx2glossary::console

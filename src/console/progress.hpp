@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tbx2glossary::console {
+
 // One line of progress on a terminal while a large input is read: the percentage read and the
 // speed, redrawn in place a few times a second and erased at the end, so that the terminal is
 // left as it would be without it. The caller supplies the clock and writes the text returned.
@@ -30,3 +32,5 @@ std::string progressUpdate(Progress& progress, std::uint64_t done, double now);
 
 // The text that erases the line and leaves the cursor at its start; empty when none is shown.
 std::string progressEnd(Progress& progress);
+
+} // namespace tbx2glossary::console

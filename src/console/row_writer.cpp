@@ -4,6 +4,10 @@
 #include <system_error>
 #include <utility>
 
+namespace tbx2glossary::console {
+
+using namespace platform;
+
 namespace {
 
 // The rows that may wait to be written, at most, about.
@@ -88,3 +92,5 @@ void endRowWriter(RowWriter& w) {
 }
 
 RowWriter::~RowWriter() { joinWriter(*this); }
+
+} // namespace tbx2glossary::console

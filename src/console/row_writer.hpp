@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+namespace tbx2glossary::console {
+
 struct RowWriter {
   explicit RowWriter(Glossary& to) : glossary(to) {}
   RowWriter(const RowWriter&) = delete;
@@ -46,3 +48,5 @@ void handRows(RowWriter& writer, RowStore& rows);
 // Ends the writer once every row handed over is written (or a fault ended it), and joins its
 // thread; memory that ran out on it is thrown here, as it would have been on the join.
 void endRowWriter(RowWriter& writer);
+
+} // namespace tbx2glossary::console

@@ -1,5 +1,7 @@
 #include "console/wrap.hpp"
 
+namespace tbx2glossary::console {
+
 namespace {
 
 bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -50,3 +52,5 @@ std::string wrapToWidth(std::string_view line, unsigned columns) {
   }
   return out;
 }
+
+} // namespace tbx2glossary::console

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace tbx2glossary {
+
+using namespace detail;
+
 namespace {
 
 // The front end's sink as the reading calls it, with the rows it took counted.
@@ -157,3 +161,5 @@ std::string_view statusName(RunStatus status) {
 std::string_view messageKindName(MessageKind kind) {
   return kind == MessageKind::Failure ? "failure" : "warning";
 }
+
+} // namespace tbx2glossary

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tbx2glossary {
+
 // What a front end does for a conversion, each with the front end's own context. Every
 // function is called on the thread that called convertTermBase.
 struct FrontEnd {
@@ -136,3 +138,5 @@ RunReport stoppedConversion(std::string_view input, std::string_view reason);
 // The threads a conversion of a term base of size bytes (0: not known) reads on with
 // processors to run on.
 unsigned readingThreads(std::uint64_t size, unsigned processors);
+
+} // namespace tbx2glossary

@@ -4,6 +4,8 @@
 #include "words/page_words.hpp"
 #include "words/warnings.hpp"
 
+namespace tbx2glossary {
+
 RunReport reportRun(const FileNames& names, const RunResult& result, SystemKind system) {
   const ReadOutcome& read = *result.read;
   RunReport report;
@@ -40,3 +42,5 @@ RunReport reportRun(const FileNames& names, const RunResult& result, SystemKind 
     report.messages.push_back({MessageKind::Warning, std::move(text)});
   return report;
 }
+
+} // namespace tbx2glossary

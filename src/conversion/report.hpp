@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace tbx2glossary {
+
 // What the conversion read.
 struct RunResult {
   const ReadOutcome* read = nullptr;
@@ -30,3 +32,5 @@ struct RunResult {
 // The report of result: its status, keepsRows and messages (rows and facts are left as they
 // are).
 RunReport reportRun(const FileNames& names, const RunResult& result, SystemKind system);
+
+} // namespace tbx2glossary

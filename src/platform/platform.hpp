@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace tbx2glossary::platform {
+
 // A failure as the system tells it: its error code (errno on POSIX, GetLastError() on
 // Windows), 0 when there was none.
 struct SystemError {
@@ -164,3 +166,5 @@ bool waitsForEnterAtEnd(const ConsoleState& console);
 
 // Shows prompt on the console and waits until Enter is pressed there (or the input ends).
 void waitForEnter(std::string_view prompt);
+
+} // namespace tbx2glossary::platform

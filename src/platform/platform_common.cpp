@@ -5,6 +5,10 @@
 
 #include "text/utf8.hpp"
 
+namespace tbx2glossary::platform {
+
+using namespace tbx2glossary::detail;
+
 namespace {
 
 constexpr char16_t replacement = u'\uFFFD';
@@ -61,3 +65,5 @@ std::string besideName(std::string_view path, std::uint64_t salt) {
     name += digits[x % 36];
   return name;
 }
+
+} // namespace tbx2glossary::platform

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tbx2glossary::platform {
+
 namespace {
 
 // Opens path for reading and tells what it is; a directory is refused, as reading one fails.
@@ -298,3 +300,5 @@ void waitForEnter(std::string_view prompt) {
       break;
   }
 }
+
+} // namespace tbx2glossary::platform

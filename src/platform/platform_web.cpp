@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <sys/random.h>
 
+namespace tbx2glossary::platform {
+
 SystemKind systemKind() { return SystemKind::Browser; }
+
+} // namespace tbx2glossary::platform
 
 // expat's source of random bytes (.ci/web-deps builds it to call this), from the browser's
 // crypto.getRandomValues through Emscripten's getentropy, which gives 256 bytes at most a call.

@@ -17,6 +17,8 @@
 #include <io.h>
 #include <iterator>
 
+namespace tbx2glossary::platform {
+
 namespace {
 
 // ReadFile and WriteFile take a DWORD count: the file moves in pieces of at most 1 GiB.
@@ -404,3 +406,5 @@ void waitForEnter(std::string_view prompt) {
       break;
   }
 }
+
+} // namespace tbx2glossary::platform

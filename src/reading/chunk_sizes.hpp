@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace tbx2glossary::detail {
+
 struct ChunkSizes {
   // Bytes one pull of the input asks for.
   std::size_t chunk = std::size_t{1} << 20;
@@ -16,3 +18,5 @@ struct ChunkSizes {
   std::size_t expatSlice = std::size_t{1} << 20;
   std::size_t expatMost = std::size_t{1} << 30;
 };
+
+} // namespace tbx2glossary::detail

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 // Told, as reading goes on, of the part of an input in memory (readMartif) that has been read
 // and will not be looked at again: the caller may release or overwrite it. Called on the
 // calling thread only.
@@ -43,3 +45,5 @@ struct ReadProbes {
   // documents of other types through the same reading.
   bool anyRoot = false;
 };
+
+} // namespace tbx2glossary::detail

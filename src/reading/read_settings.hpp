@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 // Where the term entries of the document go as the reading takes them, in document order: the
 // sink moves or copies them out of entries, which the reading then clears and uses again. With
 // takeRows, the reading forms the glossary row of each entry where it read it, on any thread,
@@ -45,3 +47,5 @@ struct ReadSettings {
   // Off in a conversion: for tests and benchmarks.
   ReadProbes probes;
 };
+
+} // namespace tbx2glossary::detail

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 ReadOutcome read(ByteSource source, Martif& martif, const EntrySink& sink,
@@ -127,3 +129,5 @@ ReadOutcome readOnePass(std::string_view data, Martif& martif, const ReadSetting
     return outOfMemory();
   }
 }
+
+} // namespace tbx2glossary::detail

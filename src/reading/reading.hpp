@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 // The settings for a document of size bytes (0 when the size is not known) on a machine with
 // processors to run on: a thread each, in pieces (on one processor too, read one after the
 // other, so that what is held stays a few pieces), but in one pass for a document too small to
@@ -32,3 +34,5 @@ ReadOutcome readMartif(std::string_view data, Martif& martif, const ReadSettings
 // Reads the term base document in data into martif, which must be empty, in one pass with one
 // reader over the whole of it: what every other way of reading must give.
 ReadOutcome readOnePass(std::string_view data, Martif& martif, const ReadSettings& settings = {});
+
+} // namespace tbx2glossary::detail

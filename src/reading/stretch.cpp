@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 // The bytes of text read up to where the stretch ended: the split point the reading stopped
@@ -73,3 +75,5 @@ ReadOutcome readStretch(ReadState& e, std::string_view lead, std::string_view te
     dropOpenEntry(e);
   return outcome;
 }
+
+} // namespace tbx2glossary::detail

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 // Sets events up for a reading of the document: records into martif, the rows settings
 // chooses, a root of any name taken or not, and the entities the document type declaration
 // declares (none when null), for the messages.
@@ -29,3 +31,5 @@ void beginReading(ReadState& events, Martif& martif, const ReadSettings& setting
 ReadOutcome readStretch(ReadState& events, std::string_view lead, std::string_view text, bool final,
                         const ReadSettings& settings,
                         const std::function<bool(size_t)>& parsed = {});
+
+} // namespace tbx2glossary::detail

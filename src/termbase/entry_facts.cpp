@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+namespace tbx2glossary {
+
 namespace {
 
 // Counts one more entry into tally; true when it is the first.
@@ -224,3 +226,5 @@ void addFacts(EntryFacts& facts, const EntryFacts& later, std::uint64_t firstLin
   addLanguages(facts.languages, later.languages);
   addLanguages(facts.noteTypes, later.noteTypes);
 }
+
+} // namespace tbx2glossary

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tbx2glossary {
+
 // Facts about the term entries read that the warnings after the rows tell of. They are kept
 // beside the records, not in them: a few counters a reading, whatever the number of entries.
 
@@ -186,3 +188,5 @@ std::uint32_t listName(Languages& names, std::string_view name, std::uint32_t& h
 // Counts one more for each name of names.met whose index is a bit of met (bit i: index i), and
 // sets names.more when more is (a name was not listed).
 void countNames(Languages& names, std::uint64_t met, bool more);
+
+} // namespace tbx2glossary

@@ -1,5 +1,7 @@
 #include "termbase/glossary.hpp"
 
+namespace tbx2glossary {
+
 namespace {
 
 // A language set the entry lacks reads as empty, so every entry gives exactly one row.
@@ -20,3 +22,5 @@ RowFields rowFields(const TermEntry& entry) {
 void appendRow(std::string& out, const TermEntry& entry) {
   eachRowPart(entry, [&](std::string_view part) { out += part; });
 }
+
+} // namespace tbx2glossary

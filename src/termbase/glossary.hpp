@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tbx2glossary {
+
 // The fields of entry's glossary row, as they stand in entry.
 struct RowFields {
   std::string_view sourceTerm;
@@ -35,3 +37,5 @@ template <typename Out> void eachRowPart(const TermEntry& entry, Out&& out) {
 
 // Appends the glossary row of entry to out.
 void appendRow(std::string& out, const TermEntry& entry);
+
+} // namespace tbx2glossary

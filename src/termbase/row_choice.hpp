@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tbx2glossary {
+
 // Which term of a language set a row takes, where the set holds several.
 enum class TermChoice : unsigned char {
   // The last: every term of the set is read into one field, and the last one read stays.
@@ -39,3 +41,5 @@ struct RowChoice {
   // compared as written. Empty: a termNote of any type, the last.
   std::string noteType;
 };
+
+} // namespace tbx2glossary

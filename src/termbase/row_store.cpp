@@ -7,6 +7,8 @@
 #include <iterator>
 #include <new>
 
+namespace tbx2glossary {
+
 void addRowBytes(RowStore& store, std::string_view bytes) {
   while (!bytes.empty()) {
     if (store.blocks.empty() || store.blocks.back().used == store.blocks.back().size) {
@@ -111,3 +113,5 @@ void appendRows(RowStore& store, RowStore& later) {
   later.rows = 0;
   later.bytes = 0;
 }
+
+} // namespace tbx2glossary

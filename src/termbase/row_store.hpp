@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tbx2glossary {
+
 // A block's bytes come from malloc, so that a block left partly used can give its unused end
 // back to the allocator (realloc) once no row will go there.
 struct FreeBytes {
@@ -61,3 +63,5 @@ template <typename Write> bool eachRowBlock(const RowStore& store, Write&& write
       return false;
   return true;
 }
+
+} // namespace tbx2glossary

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tbx2glossary {
+
 // The name of the element a record was read from. Elements are matched by their local name
 // and namespaces are not resolved, so the local name is all it holds: static text, since the
 // names are few and fixed, and a term base holds millions of records.
@@ -63,3 +65,5 @@ struct Martif {
   std::string XMLLang;
   Text MartifText;
 };
+
+} // namespace tbx2glossary

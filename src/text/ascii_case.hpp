@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 // Whether a and b are the same but for the case of ASCII letters: "UTF-8" and "utf-8".
 inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -10,3 +12,5 @@ inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return lower(x) == lower(y);
   });
 }
+
+} // namespace tbx2glossary::detail

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 // The line ends in p[0, n): each LF, and each CR that no LF follows within the range.
 inline std::uint64_t lineEnds(const char* p, size_t n) {
   std::uint64_t ends = 0;
@@ -23,3 +25,5 @@ inline size_t lastLineStart(std::string_view text) {
   const size_t end = text.find_last_of("\r\n");
   return end == std::string_view::npos ? 0 : end + 1;
 }
+
+} // namespace tbx2glossary::detail

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 // Whether byte continues a sequence (10xxxxxx) rather than beginning a character.
 constexpr bool isContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -91,3 +93,5 @@ inline std::uint64_t characters(std::string_view text) {
     n += !isContinuationByte(static_cast<unsigned char>(c));
   return n;
 }
+
+} // namespace tbx2glossary::detail

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 // XML's white space: space, tab, LF and CR.
 constexpr bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -62,3 +64,5 @@ inline size_t xmlCharSequenceLength(const char* p, size_t left) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(p[i]); };
   return n == 3 && byte(0) == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE ? 0 : n;
 }
+
+} // namespace tbx2glossary::detail

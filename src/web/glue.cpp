@@ -20,6 +20,10 @@
 #include <utility>
 #include <vector>
 
+using namespace tbx2glossary;
+using namespace tbx2glossary::platform;
+using namespace tbx2glossary::web;
+
 // The page's functions (library.js).
 extern "C" {
 // Fills into with the next bytes of the file, at most capacity: their count, 0 at the end of

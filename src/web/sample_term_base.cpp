@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <string_view>
 
+namespace tbx2glossary::web {
+
 namespace {
 
 struct SampleEntry {
@@ -62,3 +64,5 @@ std::string sampleTermBase(std::uint64_t size) {
   doc += "    </body>\r\n  </text>\r\n</martif>\r\n";
   return doc;
 }
+
+} // namespace tbx2glossary::web

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace tbx2glossary {
+
 namespace {
 
 // name as one word of a shell command: as it is when it holds only characters the shell takes
@@ -112,3 +114,5 @@ RewriteNames rewriteNames(std::string_view file) {
   return {std::string(stem) + ".new" + std::string(extension),
           std::string(stem) + ".old" + std::string(extension)};
 }
+
+} // namespace tbx2glossary

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace tbx2glossary {
+
 // How a person has terms kept in <tig> read: with the README's rewrite before the program
 // runs, or in the page with its own choice.
 inline constexpr std::string_view readmeTigAdvice =
@@ -39,3 +41,5 @@ inline constexpr std::string_view pageNoteAdvice =
 // Where a person sees who may read or write a file and its folder, in words that fit in a
 // message's parentheses: ls -l on POSIX, Explorer's Properties on Windows.
 std::string_view permissionsWords(SystemKind system);
+
+} // namespace tbx2glossary

@@ -1,5 +1,7 @@
 #include "words/character_names.hpp"
 
+namespace tbx2glossary {
+
 namespace {
 
 // A character that term bases copied from web pages often name by an HTML entity.
@@ -138,3 +140,5 @@ std::string insteadOf(std::string_view name) {
   }
   return "write the character itself or a character reference such as &#233;";
 }
+
+} // namespace tbx2glossary

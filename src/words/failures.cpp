@@ -6,6 +6,8 @@
 #include "words/next_step.hpp"
 #include "words/numbers.hpp"
 
+namespace tbx2glossary {
+
 namespace {
 
 std::string named(std::string_view text) { return std::string(text); }
@@ -175,3 +177,5 @@ std::string outOfMemoryWhileConverting(const FileNames& names) {
 std::string standardOutputFailure(std::string_view reason) {
   return stepOn("write", "standard output", reason);
 }
+
+} // namespace tbx2glossary

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace tbx2glossary {
+
 struct EntryFacts;
 struct ReadOutcome;
 
@@ -78,3 +80,5 @@ std::string outOfMemoryWhileConverting(const FileNames& names);
 
 // Standard output could not be written; reason is the system's description.
 std::string standardOutputFailure(std::string_view reason);
+
+} // namespace tbx2glossary

@@ -7,6 +7,10 @@
 
 #include <string_view>
 
+namespace tbx2glossary {
+
+using namespace detail;
+
 namespace {
 
 // The parts of the XML declaration by name, and what may come where a part's name is missing,
@@ -224,3 +228,5 @@ std::string outcomeWords(const ReadOutcome& read) {
   }
   return {};
 }
+
+} // namespace tbx2glossary

@@ -6,9 +6,13 @@
 
 #include <string>
 
+namespace tbx2glossary {
+
 // fault in words: "mismatched end tag </a>: expected </b>".
 std::string faultWords(const Fault& fault);
 
 // How a reading ended, in words: its fault's when it failed; "out of memory", "cancelled" or
 // "not sure" when it ended so; empty when it is complete.
 std::string outcomeWords(const ReadOutcome& read);
+
+} // namespace tbx2glossary

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+namespace tbx2glossary {
+
 struct FileNames {
   std::string_view input = "MicrosoftTermCollection.tbx";
   std::string_view output = "out.txt";
@@ -18,3 +20,5 @@ struct FileNames {
   std::string_view definitionAdvice = programDefinitionAdvice;
   std::string_view noteAdvice = programNoteAdvice;
 };
+
+} // namespace tbx2glossary

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace tbx2glossary {
+
 // What most likely lies behind a fault in the document: a failure's message ends with it and
 // with what to do.
 enum class LikelyCause : unsigned char {
@@ -43,3 +45,5 @@ RewriteNames rewriteNames(std::string_view file);
 // conversion).
 std::string nextStep(const FileNames& names, LikelyCause cause, std::string_view encoding,
                      SystemKind system);
+
+} // namespace tbx2glossary

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string_view>
 
+namespace tbx2glossary {
+
 namespace {
 
 std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
@@ -70,3 +72,5 @@ std::string readingSpeed(std::uint64_t done, double seconds) {
   std::snprintf(text, sizeof text, ", %.0f MB/s", static_cast<double>(done) / megabyte / seconds);
   return text;
 }
+
+} // namespace tbx2glossary

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tbx2glossary {
+
 // n grouped by thousands: "7", "41,924", "1,000,000".
 std::string countInWords(std::uint64_t n);
 
@@ -26,3 +28,5 @@ std::string progressInWords(std::uint64_t done, std::uint64_t size);
 std::string shareRead(std::uint64_t done, std::uint64_t total);
 std::string sizeToRead(std::uint64_t total);
 std::string readingSpeed(std::uint64_t done, double seconds);
+
+} // namespace tbx2glossary

@@ -2,6 +2,8 @@
 
 #include "words/numbers.hpp"
 
+namespace tbx2glossary {
+
 std::string readingLabel(std::string_view input) { return "Reading " + std::string(input); }
 
 std::string glossaryFileName(std::string_view input, bool partial) {
@@ -98,3 +100,5 @@ std::string stoppedFailure(std::string_view input, std::string_view reason) {
          "): reload the page and choose the file again, or convert it with the tbx2glossary "
          "program.";
 }
+
+} // namespace tbx2glossary

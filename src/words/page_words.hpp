@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace tbx2glossary {
+
 // What the progress bar is labelled with while input is read: "Reading terms.tbx".
 std::string readingLabel(std::string_view input);
 
@@ -75,3 +77,5 @@ inline constexpr std::string_view choicesNote =
     "With these, the rows differ from those of the tbx2glossary program, which always reads the "
     "first two language sets by position and no terms in <tig>, takes the last term and the "
     "last termNote of a language set, and the definition at langSet/descripGrp/descrip alone.";
+
+} // namespace tbx2glossary

@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+namespace tbx2glossary {
+
+using namespace detail;
+
 std::string shownName(std::string_view name) {
   constexpr std::size_t most = 60;
   if (name.size() <= most)
@@ -30,3 +34,5 @@ std::string quoted(std::string_view value) {
   shown += '"';
   return shown;
 }
+
+} // namespace tbx2glossary

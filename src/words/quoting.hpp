@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tbx2glossary {
+
 // name as a message may quote it: whole when short, else its first characters and "...".
 std::string shownName(std::string_view name);
 
@@ -13,3 +15,5 @@ std::string printable(std::string_view value);
 
 // value in double quotes, as printable shows it: "\"1.1\"".
 std::string quoted(std::string_view value);
+
+} // namespace tbx2glossary

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 
+namespace tbx2glossary {
+
 namespace {
 
 std::string named(std::string_view text) { return std::string(text); }
@@ -293,3 +295,5 @@ std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNam
   warnOfLeftOut(warnings, facts, names, choice);
   return warnings;
 }
+
+} // namespace tbx2glossary

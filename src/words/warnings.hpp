@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace tbx2glossary {
+
 // The warnings to give after the rows, one line each, about the term entries read as facts
 // tell of them, read with choice. None when there is nothing to warn of.
 std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names = {},
                                           const RowChoice& choice = {});
+
+} // namespace tbx2glossary

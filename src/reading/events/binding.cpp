@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 using Attributes = std::span<const Attribute>;
@@ -417,3 +419,5 @@ void dropOpenEntry(Binding& b) {
   // The types of termNotes that only the entry dropped held are not listed.
   b.facts.noteTypes.met.resize(b.noteTypesBefore);
 }
+
+} // namespace tbx2glossary::detail

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 // Where a reader stands: the record whose element is open, or a string field's element.
 enum class Place : unsigned char {
   Root,
@@ -131,3 +133,5 @@ void bindText(Binding& binding, std::string_view text);
 
 // Drops the entry being read, incomplete, after a failure.
 void dropOpenEntry(Binding& binding);
+
+} // namespace tbx2glossary::detail

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 // text without the white space XML may put around it.
@@ -55,3 +57,5 @@ void endField(Binding& b) {
   }
   b.fieldKind = FieldKind::Plain;
 }
+
+} // namespace tbx2glossary::detail

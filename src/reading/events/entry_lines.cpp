@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tbx2glossary::detail {
+
 void countEntryLines(EntryLines& lines, size_t upTo) {
   upTo = std::min(upTo, lines.doc.size());
   // A CR that an LF follows, or may follow in bytes not read yet, is left for the next count:
@@ -23,3 +25,5 @@ std::uint64_t entryStartLine(EntryLines& lines, size_t at, std::uint64_t endLine
   countEntryLines(lines, at);
   return endLine - lines.ends;
 }
+
+} // namespace tbx2glossary::detail

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 struct EntryLines {
   // The document from the root on, in which the offsets below count.
   std::string_view doc;
@@ -37,3 +39,5 @@ void countEntryLines(EntryLines& lines, size_t upTo);
 
 // The line of the open entry's start tag, given the line of its end tag at offset at.
 std::uint64_t entryStartLine(EntryLines& lines, size_t at, std::uint64_t endLine);
+
+} // namespace tbx2glossary::detail

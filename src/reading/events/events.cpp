@@ -1,5 +1,7 @@
 #include "reading/events/events.hpp"
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 void stop(ReadState& e) { e.stopped = true; }
@@ -88,3 +90,5 @@ void dropOpenEntry(ReadState& e) {
   dropOpenEntry(e.binding);
   e.lines.open = false;
 }
+
+} // namespace tbx2glossary::detail

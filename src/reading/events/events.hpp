@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 struct ReadState {
   Binding binding;
   // Where the event being told stands, as the reader telling it counts: asked only for a
@@ -61,3 +63,5 @@ void failOutOfMemory(ReadState& events);
 
 // The reading failed: the entry being read is incomplete and goes.
 void dropOpenEntry(ReadState& events);
+
+} // namespace tbx2glossary::detail

@@ -1,5 +1,7 @@
 #include "reading/events/open_elements.hpp"
 
+namespace tbx2glossary::detail {
+
 std::string startTagsOf(const OpenElements& open) {
   std::string tags;
   for (size_t end = 0, begin = 0; end < open.ends.size(); begin = open.ends[end++]) {
@@ -9,3 +11,5 @@ std::string startTagsOf(const OpenElements& open) {
   }
   return tags;
 }
+
+} // namespace tbx2glossary::detail

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 // The elements open where a reader stands, outermost first, by their qualified names: kept
 // once for a stretch's reading, for the end tags the fast reader matches, the split
 // points and the messages. Told of every element: the functions are inline.
@@ -37,3 +39,5 @@ inline bool noneOpen(const OpenElements& open) { return open.ends.empty(); }
 
 // The start tags of the open elements, outermost first: "<a><b>".
 std::string startTagsOf(const OpenElements& open);
+
+} // namespace tbx2glossary::detail

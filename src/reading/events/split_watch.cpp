@@ -1,5 +1,7 @@
 #include "reading/events/split_watch.hpp"
 
+namespace tbx2glossary::detail {
+
 bool passPoints(SplitWatch& watch, std::int64_t offset) {
   const std::vector<size_t>& points = *watch.points;
   for (; watch.next < points.size() && static_cast<std::int64_t>(points[watch.next]) < offset;
@@ -14,3 +16,5 @@ bool isNextSplit(const SplitWatch& watch, std::int64_t offset, const OpenElement
   return watch.next < points.size() && static_cast<std::int64_t>(points[watch.next]) == offset &&
          (!watch.context || open == *watch.context);
 }
+
+} // namespace tbx2glossary::detail

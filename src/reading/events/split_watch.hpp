@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 // Split points of a document read in pieces: offsets of <termEntry> start tags (any prefix)
 // that may stand directly in <body>. A parser watching them stops at the first one it meets
 // as a start tag with exactly the expected elements open around it: from there on, the
@@ -48,3 +50,5 @@ inline bool isCancelled(const SplitWatch& watch) {
 // Whether a <termEntry> start tag at offset, with open around it, is the split point watch
 // waits for next.
 bool isNextSplit(const SplitWatch& watch, std::int64_t offset, const OpenElements& open);
+
+} // namespace tbx2glossary::detail

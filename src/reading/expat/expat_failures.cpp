@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 // Whether a byte that is not UTF-8 stands in the whole characters from at on, where expat
@@ -95,3 +97,5 @@ Fault expatFault(XML_Error code, std::string_view doc, size_t at, std::string_vi
   }
   return fault;
 }
+
+} // namespace tbx2glossary::detail

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 // expat's memory comes from operator new, as the records' does: running out of memory is
@@ -359,3 +361,5 @@ ReadOutcome feedExpat(ExpatSession& session, std::string_view text, bool final,
 ReadOutcome expatFailure(ExpatSession& session, std::string_view text, std::string_view after) {
   return partEnded(session, text, after, false);
 }
+
+} // namespace tbx2glossary::detail

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 // Runs one expat parser, telling the events, over a stretch of the document: first lead (start
 // tags that put it where the stretch begins; not part of the document), then text. The outcome's
 // line and column count from the parser's start, lead included. parsed, when given, hears after
@@ -66,3 +68,5 @@ bool expatBetweenTokens(const ExpatSession& session);
 // The bytes of text fed that the parser is not past: a token left unfinished, which expat
 // scans again from its start with each part fed.
 size_t expatPending(const ExpatSession& session);
+
+} // namespace tbx2glossary::detail

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace tbx2glossary::detail {
+
 // Scans over many bytes at once for the fast reader: where the bytes that plain text,
 // an attribute value or a comment cannot hold as they stand begin, and how many lines a
 // stretch of bytes ends. Each form of them (byte_scan_plain.hpp, for any processor, and the
@@ -19,3 +21,5 @@ struct Stops {
   // Tab and LF stop the scan too.
   bool tabAndLf = false;
 };
+
+} // namespace tbx2glossary::detail

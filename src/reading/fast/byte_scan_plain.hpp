@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tbx2glossary::detail {
+
 struct PlainScan {
   static bool stops(unsigned char c, const Stops& s) {
     if (c >= 0x80)
@@ -25,5 +27,7 @@ struct PlainScan {
     return n;
   }
 
-  static std::uint64_t lineEnds(const char* p, size_t n) { return ::lineEnds(p, n); }
+  static std::uint64_t lineEnds(const char* p, size_t n) { return detail::lineEnds(p, n); }
 };
+
+} // namespace tbx2glossary::detail

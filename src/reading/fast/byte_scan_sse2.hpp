@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tbx2glossary::detail {
+
 struct Sse2Scan {
   static constexpr size_t width = 16;
 
@@ -67,3 +69,5 @@ struct Sse2Scan {
     return ends + PlainScan::lineEnds(p + i, n - i);
   }
 };
+
+} // namespace tbx2glossary::detail

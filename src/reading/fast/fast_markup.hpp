@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 template <typename Scan> inline Go Fast<Scan>::comment() {
@@ -126,3 +128,5 @@ template <typename Scan> inline Go Fast<Scan>::processingInstruction() {
 }
 
 } // namespace
+
+} // namespace tbx2glossary::detail

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <utility>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 template <typename Scan> inline Go Fast<Scan>::markup() {
@@ -155,3 +157,5 @@ FastReading readFast(ReadState& events, std::string_view lead, std::string_view 
   return plainScan ? readWith<PlainScan>(events, lead, text, tick)
                    : readWith<VectorScan>(events, lead, text, tick);
 }
+
+} // namespace tbx2glossary::detail

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 struct FastReading {
   // Not finished: not sure, and what the binding holds is to be thrown away.
   bool finished = false;
@@ -39,3 +41,5 @@ FastReading readFast(ReadState& events, std::string_view lead, std::string_view 
 // may read on. A part that ends inside a token is not sure of it; one that ends in text must
 // not end in a CR, a ']' or a character cut short.
 FastReading readFastPart(ReadState& events, std::string_view text, Position at, bool plainScan);
+
+} // namespace tbx2glossary::detail

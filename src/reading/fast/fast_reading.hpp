@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 // How far a step took the reading: on, stopped by the events (or by tick), or not sure.
@@ -137,3 +139,5 @@ template <typename Scan> struct Fast {
 };
 
 } // namespace
+
+} // namespace tbx2glossary::detail

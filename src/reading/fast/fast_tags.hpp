@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 // The value of an attribute, after its opening quote, up to and past the closing one.
@@ -162,3 +164,5 @@ template <typename Scan> inline Go Fast<Scan>::endTag(const char* lt) {
 }
 
 } // namespace
+
+} // namespace tbx2glossary::detail

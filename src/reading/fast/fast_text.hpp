@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 // The reference at p ('&'): what it stands for, into out; its length, 0 when not sure.
@@ -89,3 +91,5 @@ template <typename Scan> inline Go Fast<Scan>::textRun() {
 }
 
 } // namespace
+
+} // namespace tbx2glossary::detail

@@ -7,6 +7,8 @@
 #include "text/utf8.hpp"
 #include "text/xml_chars.hpp"
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 // How far the scan of p[0, n) came: the token's end, its bytes read up to stop (the rest is
@@ -170,3 +172,5 @@ SkimEnd skimPart(Skim& skim, std::string_view part, std::size_t& at) {
     skim.carry.assign(part.substr(at));
   return end;
 }
+
+} // namespace tbx2glossary::detail

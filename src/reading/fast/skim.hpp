@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 enum class SkimKind : unsigned char { Comment, Instruction, StartTag };
 
 struct Skim {
@@ -53,3 +55,5 @@ Position positionAfter(Position at, std::string_view bytes, bool plainScan);
 // Reads part, the bytes that follow those read before; with Done, at is where in part the
 // token ends (just past its "-->", "?>" or '>').
 SkimEnd skimPart(Skim& skim, std::string_view part, std::size_t& at);
+
+} // namespace tbx2glossary::detail

@@ -6,8 +6,16 @@
 
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #include "reading/fast/byte_scan_sse2.hpp"
-using VectorScan = Sse2Scan;
+#define TBX2GLOSSARY_VECTOR_SCAN Sse2Scan
 #else
 #include "reading/fast/byte_scan_plain.hpp"
-using VectorScan = PlainScan;
+#define TBX2GLOSSARY_VECTOR_SCAN PlainScan
 #endif
+
+namespace tbx2glossary::detail {
+
+using VectorScan = TBX2GLOSSARY_VECTOR_SCAN;
+
+} // namespace tbx2glossary::detail
+
+#undef TBX2GLOSSARY_VECTOR_SCAN

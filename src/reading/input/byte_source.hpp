@@ -7,9 +7,13 @@
 
 #include <cstddef>
 
+namespace tbx2glossary::detail {
+
 // Fills buffer with the next bytes of the input, at most capacity of them (capacity is never
 // 0). context is the front end's own.
 struct ByteSource {
   Pulled (*pull)(void* context, char* buffer, std::size_t capacity) = nullptr;
   void* context = nullptr;
 };
+
+} // namespace tbx2glossary::detail

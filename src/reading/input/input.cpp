@@ -1,5 +1,7 @@
 #include "reading/input/input.hpp"
 
+namespace tbx2glossary::detail {
+
 std::size_t pullInput(Input& input, char* buffer, std::size_t capacity) {
   if (input.ended)
     return 0;
@@ -14,3 +16,5 @@ std::size_t pullInput(Input& input, char* buffer, std::size_t capacity) {
     (*input.progress)(input.read);
   return pulled.bytes;
 }
+
+} // namespace tbx2glossary::detail

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace tbx2glossary::detail {
+
 struct Input {
   ByteSource source;
   std::uint64_t read = 0; // bytes pulled so far
@@ -22,3 +24,5 @@ struct Input {
 // Pulls at most capacity bytes (capacity > 0) into buffer; returns how many came, 0 once the
 // input has ended or its source failed.
 std::size_t pullInput(Input& input, char* buffer, std::size_t capacity);
+
+} // namespace tbx2glossary::detail

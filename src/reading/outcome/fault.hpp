@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace tbx2glossary {
+
 // The parts of an XML declaration, in the order they must come, then its "?>".
 enum class DeclarationPart : unsigned char { Version, Encoding, Standalone, End };
 
@@ -82,3 +84,5 @@ constexpr std::size_t faultTextKept = 61;
 inline std::string faultText(std::string_view text) {
   return std::string(text.substr(0, faultTextKept));
 }
+
+} // namespace tbx2glossary

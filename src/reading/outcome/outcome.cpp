@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <utility>
 
+namespace tbx2glossary {
+
+using namespace detail;
+
 ReadOutcome failedAt(std::uint64_t line, std::uint64_t column, Fault fault) {
   ReadOutcome outcome;
   outcome.ended = Ended::failed;
@@ -37,3 +41,5 @@ Position shiftedBy(Position position, Position start, std::uint64_t lead) {
   position.line += start.line - 1;
   return position;
 }
+
+} // namespace tbx2glossary

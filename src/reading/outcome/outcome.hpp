@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tbx2glossary {
+
 // How a reading ended.
 enum class Ended : unsigned char {
   // Read to the root's end tag, or to where the reading was to stop.
@@ -60,3 +62,5 @@ Position positionAt(std::string_view data, size_t offset);
 // position, counted by a parser that began at start, as counted from the start of the buffer.
 // The parser's first line began with lead characters that are not in the buffer.
 Position shiftedBy(Position position, Position start, std::uint64_t lead = 0);
+
+} // namespace tbx2glossary

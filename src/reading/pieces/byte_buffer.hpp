@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+namespace tbx2glossary::detail {
+
 // A piece's bytes: a buffer that the input is pulled straight into, used again for later
 // pieces once its own is dropped.
 struct Bytes {
@@ -37,3 +39,5 @@ inline void append(Bytes& b, std::string_view bytes) {
     std::memcpy(b.data.get() + b.size, bytes.data(), bytes.size());
   b.size += bytes.size();
 }
+
+} // namespace tbx2glossary::detail

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 Bytes takeSpare(Pieces& ps) {
@@ -207,3 +209,5 @@ void passPiece(Pieces& ps, Piece& piece) {
   if (!piece.claimed || piece.done)
     giveSpare(ps, piece.bytes);
 }
+
+} // namespace tbx2glossary::detail

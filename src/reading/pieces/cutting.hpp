@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tbx2glossary::detail {
+
 // A new piece at the end, from offset start, with room for all a piece may hold.
 Piece& newPiece(Pieces& ps, std::uint64_t start, bool beginsAtPoint);
 
@@ -32,3 +34,5 @@ void giveSpare(Pieces& ps, Bytes& bytes);
 // The reading is past piece: its reading ahead is not wanted, and its bytes go unless a thread
 // still reads them.
 void passPiece(Pieces& ps, Piece& piece);
+
+} // namespace tbx2glossary::detail

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 constexpr std::string_view entryName = "termEntry";
@@ -120,3 +122,5 @@ void searchEntryTags(EntryTagSearch& s, std::string_view chunk,
   s.carry = std::move(next);
   s.end = w.end();
 }
+
+} // namespace tbx2glossary::detail

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 struct EntryTagSearch {
   std::uint64_t pieceSize = 1;
   std::uint64_t last = 0;     // the last split point
@@ -38,3 +40,5 @@ EntryTagSearch startEntryTagSearch(std::uint64_t first, std::uint64_t pieceSize,
 // points.
 void searchEntryTags(EntryTagSearch& search, std::string_view chunk,
                      std::vector<std::uint64_t>& points);
+
+} // namespace tbx2glossary::detail

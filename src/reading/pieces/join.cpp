@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 // Brings piece i, where the join stands, to complete, and to read ahead if it is worth it.
@@ -156,3 +158,5 @@ ReadOutcome joinPieces(Pieces& ps, Position start, Martif& martif, const EntrySi
     i = next;
   }
 }
+
+} // namespace tbx2glossary::detail

@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 // How a piece's own bytes end.
 enum class PieceEnd : unsigned char {
   Open,     // still coming in
@@ -115,3 +117,5 @@ struct Pieces {
 
 inline Piece& pieceAt(Pieces& ps, size_t k) { return *ps.all[k - ps.dropped]; }
 inline size_t pieceCount(const Pieces& ps) { return ps.dropped + ps.all.size(); }
+
+} // namespace tbx2glossary::detail

@@ -16,6 +16,8 @@
 #include <memory>
 #include <new>
 
+namespace tbx2glossary::detail {
+
 // Forms the rows of the entries r holds, where the sink wants rows: on the thread that read
 // them.
 void formRows(const EntrySink& sink, StretchReading& r) {
@@ -490,3 +492,5 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     next = r.startsAt[r.watch.reachedAt];
   endReadingOfPieces(into, r.watch, e);
 }
+
+} // namespace tbx2glossary::detail

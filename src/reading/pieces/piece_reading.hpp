@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 // Reads piece ahead from its first byte, as one pass would if the reading before it came there
 // at a split point: lead puts the reader there; context is what it must find open at the
 // piece's end (null: any element, learnt there).
@@ -23,3 +25,5 @@ void formRows(const EntrySink& sink, StretchReading& r);
 // Reads on in one pass from piece i, whose first byte the reading came to as a split point (or
 // the root's); next gets the piece that begins at the split point it stopped at.
 void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next);
+
+} // namespace tbx2glossary::detail

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <new>
 
+namespace tbx2glossary::detail {
+
 ReadOutcome readFromRoot(Input& input, std::string_view doc, Position start,
                          const std::vector<std::string>& declared, bool anyRoot, Martif& martif,
                          const EntrySink& sink, const ReadSettings& settings) {
@@ -44,3 +46,5 @@ ReadOutcome readFromRoot(Input& input, std::string_view doc, Position start,
     return outOfMemory();
   }
 }
+
+} // namespace tbx2glossary::detail

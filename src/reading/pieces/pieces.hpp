@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 // Reads the document from the root element's start tag on: doc holds the bytes already pulled
 // from the root's '<' on, the rest comes from input. start is the position of the root's '<'.
 // martif gets the root's attributes and the header; the entries go to sink as they are taken.
@@ -23,3 +25,5 @@
 ReadOutcome readFromRoot(Input& input, std::string_view doc, Position start,
                          const std::vector<std::string>& declared, bool anyRoot, Martif& martif,
                          const EntrySink& sink, const ReadSettings& settings);
+
+} // namespace tbx2glossary::detail

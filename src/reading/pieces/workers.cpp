@@ -11,6 +11,8 @@
 #include <mutex>
 #include <system_error>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 // The next piece a thread may read ahead: complete, not claimed, within reach of the join,
@@ -74,3 +76,5 @@ void startWorkers(Workers& workers, unsigned count) {
     // Fewer threads than asked for: those that started help, and the join reads the rest.
   }
 }
+
+} // namespace tbx2glossary::detail

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 // The reading threads of ps, stopped and joined however the reading ends: when this goes, every
 // piece's reading is cancelled, the threads are woken and joined.
 struct Workers {
@@ -22,3 +24,5 @@ struct Workers {
 // Starts up to count threads that read pieces ahead until the reading is over; fewer when the
 // system gives fewer, the join then reading the rest.
 void startWorkers(Workers& workers, unsigned count);
+
+} // namespace tbx2glossary::detail

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 // Of a name or a value, the bytes kept: printable shows 40, and the 41st tells that more
@@ -222,3 +224,5 @@ void endInDeclaration(Declaration& d, Position at) {
     return;
   }
 }
+
+} // namespace tbx2glossary::detail

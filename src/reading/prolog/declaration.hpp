@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace tbx2glossary::detail {
+
 // Where the reading of the declaration stands.
 enum class DeclarationStep : unsigned char {
   Space,    // before a part or the "?>"
@@ -54,3 +56,5 @@ DeclarationRead readInDeclaration(Declaration& d, Position at, char c);
 
 // The input ended at at inside the declaration d: d's fault says what is wrong.
 void endInDeclaration(Declaration& d, Position at);
+
+} // namespace tbx2glossary::detail

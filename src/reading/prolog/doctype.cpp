@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 constexpr std::string_view entityWord = "<!ENTITY";
@@ -137,3 +139,5 @@ void endDoctype(Doctype& d) {
   if (d.note == EntityNote::Name)
     d.declared->push_back(std::move(d.entity));
 }
+
+} // namespace tbx2glossary::detail

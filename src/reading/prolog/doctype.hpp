@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 // Where the reading of the declaration stands, after "<!DOCTYPE".
 enum class DoctypeStep : unsigned char {
   Between,    // between its markup
@@ -42,3 +44,5 @@ bool readInDoctype(Doctype& d, char c);
 
 // The input has ended: a name being read is declared.
 void endDoctype(Doctype& d);
+
+} // namespace tbx2glossary::detail

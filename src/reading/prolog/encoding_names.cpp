@@ -2,6 +2,8 @@
 
 #include "text/ascii_case.hpp"
 
+namespace tbx2glossary::detail {
+
 void addToKey(std::string& key, char c) {
   // Longer than any known name, a key stops growing.
   if (c != '-' && c != '_' && c != '.' && c != ':' && key.size() <= 16)
@@ -27,3 +29,5 @@ EncodingNamed encodingNamed(std::string_view name, std::string_view key) {
       return EncodingNamed::Ascii;
   return EncodingNamed::Other;
 }
+
+} // namespace tbx2glossary::detail

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 // What a declared encoding name means once the file's bytes are read as they stand.
 enum class EncodingNamed : unsigned char {
   Utf8,      // "UTF-8", in any letter case
@@ -22,3 +24,5 @@ void addToKey(std::string& key, char c);
 
 // What name means; key is name folded by addToKey.
 EncodingNamed encodingNamed(std::string_view name, std::string_view key);
+
+} // namespace tbx2glossary::detail

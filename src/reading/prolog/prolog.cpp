@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+namespace tbx2glossary::detail {
+
 // The prolog is read byte by byte as the input arrives, so that a prolog of any length is read
 // in the memory of a few small records: each construct (a comment, a processing instruction,
 // the document type declaration, the XML declaration) is a step of the reading, and a word
@@ -368,3 +370,5 @@ ReadOutcome findRootInInput(Input& input, std::string& doc, Position& start,
     doc.clear();
   return outcome;
 }
+
+} // namespace tbx2glossary::detail

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tbx2glossary::detail {
+
 // Finds the root element's start tag. Everything before it is passed over: a byte-order mark,
 // whitespace, stray text, comments, processing instructions and a document type declaration;
 // only the XML declaration is checked, by its grammar. A byte of stray text that is never a
@@ -27,3 +29,5 @@ ReadOutcome findRoot(std::string_view data, size_t& root,
 // what follows cannot change the outcome. Allocation may throw std::bad_alloc.
 ReadOutcome findRootInInput(Input& input, std::string& doc, Position& start,
                             std::vector<std::string>* declared, std::size_t chunk);
+
+} // namespace tbx2glossary::detail

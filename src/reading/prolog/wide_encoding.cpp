@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string_view>
 
+namespace tbx2glossary::detail {
+
 namespace {
 
 // The byte-order marks of UTF-32 (big- and little-endian), then those of UTF-16.
@@ -74,3 +76,5 @@ void endLooks(WideLooks& w) {
       unit.look = Look::No;
   settle(w);
 }
+
+} // namespace tbx2glossary::detail

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace tbx2glossary::detail {
+
 enum class Look : unsigned char { Open, Yes, No };
 
 // The start of XML in characters of width bytes: white space, then "<" and the character after
@@ -32,3 +34,5 @@ void lookForWide(WideLooks& w, std::uint64_t offset, char c);
 
 // At the end of the input every look still open has failed.
 void endLooks(WideLooks& w);
+
+} // namespace tbx2glossary::detail
