@@ -116,12 +116,12 @@ template <typename Scan> inline Go Fast<Scan>::startTag(const char* lt) {
     attributes.push_back({a.name, a.value});
   fixRewrittenValues();
   const std::int64_t at = here(lt);
-  startElement(e, element, attributes, at);
-  if (e.stopped)
+  startElement(listener, element, attributes, at);
+  if (listener.stopped)
     return Go::Stop;
   if (empty) {
-    endElement(e, at);
-    return e.stopped ? Go::Stop : Go::On;
+    endElement(listener, at);
+    return listener.stopped ? Go::Stop : Go::On;
   }
   return Go::On;
 }
@@ -156,11 +156,11 @@ template <typename Scan> inline Go Fast<Scan>::endTag(const char* lt) {
   p += 2;
   const std::string_view element = name();
   skipSpace();
-  if (element.empty() || p == end || *p != '>' || innermost(e.open) != element)
+  if (element.empty() || p == end || *p != '>' || innermost(listener.open) != element)
     return Go::NotSure;
   ++p;
-  endElement(e, here(lt));
-  return e.stopped ? Go::Stop : Go::On;
+  endElement(listener, here(lt));
+  return listener.stopped ? Go::Stop : Go::On;
 }
 
 } // namespace

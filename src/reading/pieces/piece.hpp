@@ -36,7 +36,7 @@ enum class PieceEnd : unsigned char {
 };
 
 // What reading a piece, or reading on in one pass from one, came to.
-struct StretchReading {
+struct ReadingResult {
   Martif martif; // the root's attributes and the entries read
   RowStore rows; // the entries' rows instead, once formed
   ReadOutcome outcome;
@@ -51,7 +51,7 @@ struct StretchReading {
   OpenElements open;
 };
 
-// A stretch of the document, from a split point (or the root, or a cut) to the next. Its reading
+// A part of the document, from a split point (or the root, or a cut) to the next. Its reading
 // ahead, by a thread or by the join, counts only once the reading before it has reached its
 // first byte as a split point: the pieces are only a way to read a sound document sooner.
 struct Piece {
@@ -68,7 +68,7 @@ struct Piece {
   bool claimed = false;
   bool done = false;
   std::atomic<bool> cancelled{false}; // its reading is no longer wanted
-  StretchReading reading;
+  ReadingResult reading;
 };
 
 // Whether piece is worth reading ahead: it begins at a split point and ends at the next or at
