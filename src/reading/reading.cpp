@@ -27,8 +27,7 @@ ReadOutcome read(ByteSource source, Martif& martif, const EntrySink& sink,
     std::vector<std::string> declared;
     ReadOutcome outcome = findRootInInput(input, doc, start, &declared, settings.chunks.chunk);
     if (outcome.ok())
-      outcome = readFromRoot(input, doc, start, declared, settings.probes.anyRoot, martif, sink,
-                             settings);
+      outcome = readFromRoot(input, doc, start, declared, martif, sink, settings);
     sourceError = input.error;
     return outcome;
   } catch (const std::bad_alloc&) {
@@ -110,7 +109,7 @@ ReadOutcome readOnePass(std::string_view data, Martif& martif, const ReadSetting
     const std::string_view doc = data.substr(root);
     const Position start = positionAt(data, root);
     EventListener listener;
-    beginReading(listener, martif, settings, false, &declared);
+    beginReading(listener, martif, settings, &declared);
     listener.lines.doc = doc;
     outcome = readStretch(listener, "", doc, true, settings, [&](size_t n) {
       countEntryLines(listener.lines, n);

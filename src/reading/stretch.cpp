@@ -52,9 +52,9 @@ ReadOutcome readFastFirst(EventListener& listener, std::string_view lead, std::s
 } // namespace
 
 void beginReading(EventListener& listener, Martif& martif, const ReadSettings& settings,
-                  bool anyRoot, const std::vector<std::string>* declared) {
+                  const std::vector<std::string>* declared) {
   listener.binding.martif = &martif;
-  listener.binding.anyRoot = anyRoot;
+  listener.binding.anyRoot = settings.probes.anyRoot;
   listener.binding.choice = &settings.choice;
   listener.declared = declared;
 }

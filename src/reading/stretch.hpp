@@ -15,11 +15,11 @@
 
 namespace tbx2glossary::detail {
 
-// Sets events up for a reading of the document: records into martif, the rows settings
-// chooses, a root of any name taken or not, and the entities the document type declaration
-// declares (none when null), for the messages.
+// Sets listener up for a reading of the document: records into martif, the rows settings
+// chooses, a root of any name taken where its probes say so, and the entities the document type
+// declaration declares (none when null), for the messages.
 void beginReading(EventListener& listener, Martif& martif, const ReadSettings& settings,
-                  bool anyRoot, const std::vector<std::string>* declared);
+                  const std::vector<std::string>* declared);
 
 // Reads lead (start tags that put the reader where the stretch begins; not part of the
 // document), then text, telling the listener. final: text runs to the

@@ -84,10 +84,9 @@ struct Pieces {
   const std::vector<std::string>* declared = nullptr;
   const EntrySink* sink = nullptr;
   EntryTagSearch search;
-  bool anyRoot = false; // a root of any name is taken, and there are no split points
-  size_t cutAt = 0;     // a piece with no split point grows to this many bytes, then is cut
-  size_t tagCap = 0;    // the bytes of a split point's tag a piece holds, at most
-  size_t ahead = 1;     // pieces read ahead of the join, at most
+  size_t cutAt = 0;  // a piece with no split point grows to this many bytes, then is cut
+  size_t tagCap = 0; // the bytes of a split point's tag a piece holds, at most
+  size_t ahead = 1;  // pieces read ahead of the join, at most
   std::vector<std::uint64_t> found;
   std::vector<Bytes> spare;
 

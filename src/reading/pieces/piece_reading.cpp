@@ -48,7 +48,7 @@ void beginReadingOfPieces(EventListener& listener, SplitWatch& watch, Pieces& ps
   watch.next = 1;
   watch.base = -static_cast<std::int64_t>(lead.size());
   watch.context = context;
-  beginReading(listener, r.martif, ps.settings, ps.anyRoot, ps.declared);
+  beginReading(listener, r.martif, ps.settings, ps.declared);
   listener.watch = &watch;
 }
 

@@ -20,10 +20,10 @@ namespace tbx2glossary::detail {
 // piece's reading is taken only where the reading before it came to its first byte as a split
 // point and it came to its own end as one; anything else is read on in one pass from the last
 // split point taken, so the entries and the outcome are those of one pass.
-// declared: the entities that the document type declaration declares. anyRoot: a root of any
-// name is taken, and the document is read without split points.
+// declared: the entities that the document type declaration declares. Where the
+// settings' probes take a root of any name, the document is read without split points.
 ReadOutcome readFromRoot(Input& input, std::string_view doc, Position start,
-                         const std::vector<std::string>& declared, bool anyRoot, Martif& martif,
+                         const std::vector<std::string>& declared, Martif& martif,
                          const EntrySink& sink, const ReadSettings& settings);
 
 } // namespace tbx2glossary::detail
