@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tbx2glossary::detail {
@@ -220,6 +222,20 @@ ReadOutcome howItEnded(XML_Parser parser, EventListener& listener, XML_Status st
   return {};
 }
 
+// Sets the parser of handlers up to tell their listener, whose events stand where says, and
+// gives it lead: how expat took lead.
+XML_Status startParser(Handlers& handlers, std::string_view lead, std::function<Position()> where) {
+  XML_Parser parser = handlers.parser;
+  XML_SetUserData(parser, &handlers);
+  XML_SetElementHandler(parser, onStart, onEnd);
+  XML_SetCharacterDataHandler(parser, onText);
+  XML_SetCdataSectionHandler(parser, onCdataStart, onCdataEnd);
+  handlers.listener.where = std::move(where);
+  if (lead.empty())
+    return XML_STATUS_OK;
+  return XML_Parse(parser, lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+}
+
 } // namespace
 
 ReadOutcome readWithExpat(EventListener& listener, std::string_view lead, std::string_view text,
@@ -230,13 +246,7 @@ ReadOutcome readWithExpat(EventListener& listener, std::string_view lead, std::s
   if (!parser)
     return outOfMemory();
   Handlers handlers{listener, parser.get(), {}};
-  XML_SetUserData(parser.get(), &handlers);
-  XML_SetElementHandler(parser.get(), onStart, onEnd);
-  XML_SetCharacterDataHandler(parser.get(), onText);
-  listener.where = [p = parser.get()] { return where(p); };
-  XML_Status status = XML_STATUS_OK;
-  if (!lead.empty())
-    status = XML_Parse(parser.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+  XML_Status status = startParser(handlers, lead, [p = parser.get()] { return where(p); });
   if (status == XML_STATUS_OK)
     status = feed(parser.get(), text, final, sizes, progress);
   ReadOutcome outcome =
@@ -277,14 +287,9 @@ ExpatReading newSession(EventListener& listener, std::string_view lead, const Ch
   session->handlers.parser = parser;
   if (shift.shifted)
     session->handlers.untold = static_cast<XML_Index>(lead.size());
-  XML_SetUserData(parser, &session->handlers);
-  XML_SetElementHandler(parser, onStart, onEnd);
-  XML_SetCharacterDataHandler(parser, onText);
-  XML_SetCdataSectionHandler(parser, onCdataStart, onCdataEnd);
   const ExpatSession* const s = session.get();
-  listener.where = [s] { return where(s->parser.get(), s->shift); };
-  if (!lead.empty())
-    session->status = XML_Parse(parser, lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+  session->status =
+      startParser(session->handlers, lead, [s] { return where(s->parser.get(), s->shift); });
   return session;
 }
 
