@@ -34,7 +34,7 @@ Piece& awaitPiece(Pieces& ps, size_t i) {
       return piece;
     if (!piece.claimed) {
       piece.claimed = true;
-      const bool atRoot = piece.start == 0 && !ps.contextKnown;
+      const bool atRoot = readsFromRoot(ps, piece);
       lock.unlock();
       readAhead(ps, piece, atRoot ? std::string_view() : std::string_view(ps.lead),
                 atRoot ? nullptr : &ps.context);
@@ -127,8 +127,7 @@ ReadOutcome joinPieces(Pieces& ps, Position start, Martif& martif, const EntrySi
   bool rootRead = false;
   for (size_t i = 0;;) {
     Piece& piece = awaitPiece(ps, i);
-    const std::uint64_t leadCharacters =
-        piece.start == 0 && !ps.contextKnown ? 0 : ps.leadCharacters;
+    const std::uint64_t leadCharacters = readsFromRoot(ps, piece) ? 0 : ps.leadCharacters;
     size_t next = i + 1;
     ReadingResult onward;
     // The fast reader, reading alone, says where it is not sure: nothing reads on.

@@ -115,6 +115,12 @@ struct Pieces {
 };
 
 inline Piece& pieceAt(Pieces& ps, size_t k) { return *ps.all[k - ps.dropped]; }
+
+// Whether piece is read from the root's start tag, with no lead: the first piece, while the
+// elements open at the split points are not known yet.
+inline bool readsFromRoot(const Pieces& ps, const Piece& piece) {
+  return piece.start == 0 && !ps.contextKnown;
+}
 inline size_t pieceCount(const Pieces& ps) { return ps.dropped + ps.all.size(); }
 
 } // namespace tbx2glossary::detail

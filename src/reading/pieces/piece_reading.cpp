@@ -448,7 +448,7 @@ Step gather(ReadingOn& r, size_t k, bool direct, std::string_view& text) {
 // piece that begins at the split point it stopped at.
 void readOn(Pieces& ps, size_t i, ReadingResult& into, size_t& next) {
   ReadingOn r{ps, into};
-  const bool atRoot = pieceAt(ps, i).start == 0 && !ps.contextKnown;
+  const bool atRoot = readsFromRoot(ps, pieceAt(ps, i));
   const std::string_view lead = atRoot ? std::string_view() : std::string_view(ps.lead);
   r.begin = pieceAt(ps, i).start;
   r.startsAt.push_back(i);
