@@ -13,7 +13,7 @@ namespace tbx2glossary::detail {
 
 // Reads the document from the root element's start tag on: doc holds the bytes already pulled
 // from the root's '<' on, the rest comes from input. start is the position of the root's '<'.
-// martif gets the root's attributes and the header; the entries go to sink as they are taken.
+// martif gets the root's name and attributes; the entries go to sink as they are taken.
 // The document is cut into pieces at "<termEntry" look-alikes about every settings.pieceSize
 // bytes; with settings.threads of 2 or more, pieces are read ahead side by side on that many
 // threads, else one after the other on the calling thread, which then waits for no other. A
