@@ -121,6 +121,8 @@ template <typename Scan> struct Fast {
 
   // Tags and attributes (fast_tags.hpp).
   Go value(char quote, PendingAttribute& a);
+  Go askToGoOn();
+  Go attribute();
   Go startTag(const char* lt);
   bool hasDuplicate();
   void fixRewrittenValues();

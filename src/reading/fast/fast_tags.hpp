@@ -61,7 +61,9 @@ template <typename Scan> inline Go Fast<Scan>::value(char quote, PendingAttribut
   }
 }
 
-template <typename Scan> inline Go Fast<Scan>::startTag(const char* lt) {
+// Once a MiB of text or more has been read since it last asked, asks tick whether to read on:
+// when it says no, the reading is cancelled.
+template <typename Scan> inline Go Fast<Scan>::askToGoOn() {
   if (inText && p - lastTick >= std::ptrdiff_t{1} << 20) {
     lastTick = p;
     if (tick && !tick()) {
@@ -69,6 +71,29 @@ template <typename Scan> inline Go Fast<Scan>::startTag(const char* lt) {
       return Go::Stop;
     }
   }
+  return Go::On;
+}
+
+// An attribute of a start tag, from its name past its value's closing quote, into pending.
+template <typename Scan> inline Go Fast<Scan>::attribute() {
+  PendingAttribute& a = pending.emplace_back();
+  a.name = name();
+  if (a.name.empty())
+    return Go::NotSure;
+  skipSpace();
+  if (p == end || *p != '=')
+    return Go::NotSure;
+  ++p;
+  skipSpace();
+  if (p == end || (*p != '"' && *p != '\''))
+    return Go::NotSure;
+  const char quote = *p++;
+  return value(quote, a);
+}
+
+template <typename Scan> inline Go Fast<Scan>::startTag(const char* lt) {
+  if (askToGoOn() == Go::Stop)
+    return Go::Stop;
   ++p;
   const std::string_view element = name();
   if (element.empty())
@@ -94,19 +119,7 @@ template <typename Scan> inline Go Fast<Scan>::startTag(const char* lt) {
     }
     if (p == before) // attributes stand apart
       return Go::NotSure;
-    PendingAttribute& a = pending.emplace_back();
-    a.name = name();
-    if (a.name.empty())
-      return Go::NotSure;
-    skipSpace();
-    if (p == end || *p != '=')
-      return Go::NotSure;
-    ++p;
-    skipSpace();
-    if (p == end || (*p != '"' && *p != '\''))
-      return Go::NotSure;
-    const char quote = *p++;
-    if (value(quote, a) == Go::NotSure)
+    if (attribute() == Go::NotSure)
       return Go::NotSure;
   }
   if (hasDuplicate())
