@@ -195,7 +195,7 @@ ReadOutcome howItEnded(XML_Parser parser, EventListener& listener, XML_Status st
   if (!listener.failure.ok())
     return listener.failure;
   if (listener.stopped)
-    return {}; // at the root's end tag, or where the next stretch takes over
+    return {}; // at the root's end tag, or a split point: the next piece's reading takes over
   if (status == XML_STATUS_SUSPENDED)
     return endedAs(Ended::cancelled);
   if (status == XML_STATUS_ERROR) {
