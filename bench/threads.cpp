@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
                     (unsigned long long)outcome.column, outcomeWords(outcome).c_str());
       wall[k].push_back(std::chrono::duration<double>(t1 - t0).count());
       cpu[k].push_back(cpuSeconds() - cpu0);
-      const double read = double(share.own + share.expat);
-      ours[k] = read > 0 ? 100.0 * double(share.own) / read : 0.0;
+      const double read = double(share.fast + share.expat);
+      ours[k] = read > 0 ? 100.0 * double(share.fast) / read : 0.0;
     }
   std::printf("input %.1f MB, %d repeats; in pieces of %.1f MB (1 thread), %.1f MB (2) and %.1f MB "
               "(4)\n",

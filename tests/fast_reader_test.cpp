@@ -305,7 +305,7 @@ TEST(FastReader, TakesItsShareOfTheBytes) {
     settings.probes.share = &share;
     ASSERT_TRUE(readWith(plain, settings).outcome.starts_with("ok"));
     EXPECT_EQ(share.expat.load(), 0u);
-    EXPECT_GE(share.own.load(), entries.size());
+    EXPECT_GE(share.fast.load(), entries.size());
 
     ReaderShare oddShare;
     settings.probes.share = &oddShare;
@@ -313,7 +313,7 @@ TEST(FastReader, TakesItsShareOfTheBytes) {
     EXPECT_EQ(program.tree, readWith(odd, with(Reader::ExpatOnly)).tree);
     EXPECT_GT(oddShare.expat.load(), 0u);
     if (threads > 1) {
-      EXPECT_GT(oddShare.own.load(), 10 * oddShare.expat.load());
+      EXPECT_GT(oddShare.fast.load(), 10 * oddShare.expat.load());
     }
   }
 }
@@ -337,11 +337,11 @@ TEST(FastReader, RealTermBases) {
     EXPECT_EQ(program.outcome, expat.outcome);
     EXPECT_EQ(program.tree, expat.tree);
     EXPECT_EQ(program.facts, expat.facts);
-    const std::uint64_t read = share.own + share.expat;
+    const std::uint64_t read = share.fast + share.expat;
     std::printf("%6.1f %% of %9llu bytes ours: %s\n",
-                read ? 100.0 * static_cast<double>(share.own) / static_cast<double>(read) : 0.0,
+                read ? 100.0 * static_cast<double>(share.fast) / static_cast<double>(read) : 0.0,
                 static_cast<unsigned long long>(read), path.filename().string().c_str());
-    own += share.own;
+    own += share.fast;
     all += read;
   }
   ASSERT_GT(all, 0u);

@@ -27,7 +27,7 @@ enum class Reader : unsigned char { FastThenExpat, ExpatOnly, FastOnly };
 // The bytes of the document each reader read to the end of a stretch: the share the reader of
 // our own takes.
 struct ReaderShare {
-  std::atomic<std::uint64_t> own{0};
+  std::atomic<std::uint64_t> fast{0};
   std::atomic<std::uint64_t> expat{0};
 };
 

@@ -27,8 +27,7 @@ ReadOutcome read(ByteSource source, Martif& martif, const EntrySink& sink,
     std::vector<std::string> declared;
     ReadOutcome outcome = findRootInInput(input, doc, start, &declared, settings.chunks.chunk);
     if (outcome.ok())
-      outcome = readFromRoot(input, doc, start, declared, settings.probes.anyRoot, martif, sink,
-                             settings);
+      outcome = readFromRoot(input, doc, start, declared, martif, sink, settings);
     sourceError = input.error;
     return outcome;
   } catch (const std::bad_alloc&) {
@@ -109,11 +108,11 @@ ReadOutcome readOnePass(std::string_view data, Martif& martif, const ReadSetting
       return outcome;
     const std::string_view doc = data.substr(root);
     const Position start = positionAt(data, root);
-    ReadState e;
-    beginReading(e, martif, settings, false, &declared);
-    e.lines.doc = doc;
-    outcome = readStretch(e, "", doc, true, settings, [&](size_t n) {
-      countEntryLines(e.lines, n);
+    EventListener listener;
+    beginReading(listener, martif, settings, &declared);
+    listener.lines.doc = doc;
+    outcome = readStretch(listener, "", doc, true, settings, [&](size_t n) {
+      countEntryLines(listener.lines, n);
       return true;
     });
     if (!outcome.ok() && outcome.ended != Ended::outOfMemory) {
@@ -121,9 +120,9 @@ ReadOutcome readOnePass(std::string_view data, Martif& martif, const ReadSetting
       outcome.line = at.line;
       outcome.column = at.column;
     }
-    outcome.rootRead = e.binding.rootRead;
+    outcome.rootRead = listener.binding.rootRead;
     if (settings.facts)
-      addFacts(*settings.facts, e.binding.facts, start.line);
+      addFacts(*settings.facts, listener.binding.facts, start.line);
     return outcome;
   } catch (const std::bad_alloc&) {
     return outOfMemory();

@@ -17,8 +17,8 @@ namespace tbx2glossary::detail {
 // be worth splitting.
 ReadSettings settingsFor(std::uint64_t size, unsigned processors);
 
-// Reads the term base that source gives, chunk by chunk: martif
-// gets the root's attributes and the header, sink the term entries as they are taken, in
+// Reads the term base that source gives, chunk by chunk: martif gets the root's name and
+// attributes, sink the term entries as they are taken, in
 // document order. On failure, the entries completed before the point of failure have gone to
 // sink, and nothing after it. The result does not depend on settings.threads,
 // settings.pieceSize or settings.chunks. When a pull of source fails, sourceError gets its

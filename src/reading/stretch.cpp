@@ -12,67 +12,70 @@ namespace {
 
 // The bytes of text read up to where the stretch ended: the split point the reading stopped
 // at, else read.
-size_t readUpTo(const ReadState& e, std::string_view lead, size_t read) {
-  if (!e.watch || !e.watch->reached)
+size_t readUpTo(const EventListener& listener, std::string_view lead, size_t read) {
+  if (!listener.watch || !listener.watch->reached)
     return read;
-  const std::int64_t textBegins = e.watch->base + static_cast<std::int64_t>(lead.size());
-  return static_cast<size_t>(static_cast<std::int64_t>((*e.watch->points)[e.watch->reachedAt]) -
-                             textBegins);
+  const std::int64_t textBegins = listener.watch->base + static_cast<std::int64_t>(lead.size());
+  return static_cast<size_t>(
+      static_cast<std::int64_t>((*listener.watch->points)[listener.watch->reachedAt]) - textBegins);
 }
 
-ReadOutcome readFastFirst(ReadState& e, std::string_view lead, std::string_view text, bool final,
-                          const ReadSettings& settings, const std::function<bool(size_t)>& parsed) {
+ReadOutcome readFastFirst(EventListener& listener, std::string_view lead, std::string_view text,
+                          bool final, const ReadSettings& settings,
+                          const std::function<bool(size_t)>& progress) {
   // What to begin again from when expat reads the stretch after all.
-  const ReadState before = e;
-  const SplitWatch watchBefore = e.watch ? *e.watch : SplitWatch{};
-  Martif martifBefore = *e.binding.martif;
-  // Until the fast reader has finished, nothing it read is done with: parsed hears 0.
+  const EventListener before = listener;
+  const SplitWatch watchBefore = listener.watch ? *listener.watch : SplitWatch{};
+  Martif martifBefore = *listener.binding.martif;
+  // Until the fast reader has finished, nothing it read is done with: progress hears 0.
   const std::function<bool()> goOn =
-      parsed ? std::function<bool()>([&parsed] { return parsed(0); }) : std::function<bool()>();
-  FastReading own = readFast(e, lead, text, settings.probes.plainScan, goOn);
-  if (own.finished) {
+      progress ? std::function<bool()>([&progress] { return progress(0); })
+               : std::function<bool()>();
+  FastReading fast = readFast(listener, lead, text, settings.probes.plainScan, goOn);
+  if (fast.finished) {
     if (settings.probes.share)
-      settings.probes.share->own += readUpTo(e, lead, own.read);
-    return std::move(own.outcome);
+      settings.probes.share->fast += readUpTo(listener, lead, fast.read);
+    return std::move(fast.outcome);
   }
   if (settings.probes.reader == Reader::FastOnly)
     return endedAs(Ended::notSure);
-  e = before;
-  if (e.watch)
-    *e.watch = watchBefore;
-  *e.binding.martif = std::move(martifBefore);
-  ReadOutcome outcome = readWithExpat(e, lead, text, final, settings.chunks, parsed);
+  listener = before;
+  if (listener.watch)
+    *listener.watch = watchBefore;
+  *listener.binding.martif = std::move(martifBefore);
+  ReadOutcome outcome = readWithExpat(listener, lead, text, final, settings.chunks, progress);
   if (settings.probes.share)
-    settings.probes.share->expat += readUpTo(e, lead, text.size());
+    settings.probes.share->expat += readUpTo(listener, lead, text.size());
   return outcome;
 }
 
 } // namespace
 
-void beginReading(ReadState& e, Martif& martif, const ReadSettings& settings, bool anyRoot,
+void beginReading(EventListener& listener, Martif& martif, const ReadSettings& settings,
                   const std::vector<std::string>* declared) {
-  e.binding.martif = &martif;
-  e.binding.anyRoot = anyRoot;
-  e.binding.choice = &settings.choice;
-  e.declared = declared;
+  listener.binding.martif = &martif;
+  listener.binding.anyRoot = settings.probes.anyRoot;
+  listener.binding.choice = &settings.choice;
+  listener.declared = declared;
 }
 
-ReadOutcome readStretch(ReadState& e, std::string_view lead, std::string_view text, bool final,
-                        const ReadSettings& settings, const std::function<bool(size_t)>& parsed) {
+ReadOutcome readStretch(EventListener& listener, std::string_view lead, std::string_view text,
+                        bool final, const ReadSettings& settings,
+                        const std::function<bool(size_t)>& progress) {
   ReadOutcome outcome;
   try {
     outcome = settings.probes.reader != Reader::ExpatOnly
-                  ? readFastFirst(e, lead, text, final, settings, parsed)
-                  : readWithExpat(e, lead, text, final, settings.chunks, parsed);
+                  ? readFastFirst(listener, lead, text, final, settings, progress)
+                  : readWithExpat(listener, lead, text, final, settings.chunks, progress);
   } catch (const std::bad_alloc&) {
     // Memory ran out in the reader or the events: the reading of the stretch ends here.
-    e.where = nullptr;
-    e.stopped = true;
+    listener.where = nullptr;
+    listener.stopped = true;
     outcome = outOfMemory();
   }
   // The entry being read when reading failed is incomplete: drop it.
   if (!outcome.ok())
-    dropOpenEntry(e);
+    dropOpenEntry(listener);
   return outcome;
 }
 

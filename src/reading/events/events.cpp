@@ -4,91 +4,95 @@ namespace tbx2glossary::detail {
 
 namespace {
 
-void stop(ReadState& e) { e.stopped = true; }
+void stop(EventListener& listener) { listener.stopped = true; }
 
-void fail(ReadState& e, Fault fault) {
-  const Position at = e.where();
-  e.failure = failedAt(at.line, at.column, std::move(fault));
-  stop(e);
+void fail(EventListener& listener, Fault fault) {
+  const Position at = listener.where();
+  listener.failure = failedAt(at.line, at.column, std::move(fault));
+  stop(listener);
 }
 
-void cancel(ReadState& e) {
-  e.failure = endedAs(Ended::cancelled);
-  stop(e);
+void cancel(EventListener& listener) {
+  listener.failure = endedAs(Ended::cancelled);
+  stop(listener);
 }
 
-bool cancelled(const ReadState& e) { return e.watch && isCancelled(*e.watch); }
+bool cancelled(const EventListener& listener) {
+  return listener.watch && isCancelled(*listener.watch);
+}
 
 // True when the reader has come to the split point it watches for, with the elements open
 // there that the next piece was given: it stops there.
-bool reachesSplit(ReadState& e) {
-  SplitWatch& w = *e.watch;
-  if (!isNextSplit(w, e.at, e.open))
+bool reachesSplit(EventListener& listener) {
+  SplitWatch& w = *listener.watch;
+  if (!isNextSplit(w, listener.at, listener.open))
     return false;
   w.reachedAt = w.next;
   w.reached = true;
-  w.where = e.where();
+  w.where = listener.where();
   if (!w.context)
-    w.open = e.open;
-  stop(e);
+    w.open = listener.open;
+  stop(listener);
   return true;
 }
 
 } // namespace
 
-void startElement(ReadState& e, std::string_view name, std::span<const Attribute> attributes,
-                  std::int64_t offset) {
-  if (e.stopped)
+void startElement(EventListener& listener, std::string_view name,
+                  std::span<const Attribute> attributes, std::int64_t offset) {
+  if (listener.stopped)
     return;
-  e.at = offset;
-  if (cancelled(e) || (e.watch && !passPoints(*e.watch, offset)))
-    return cancel(e);
-  if (startsEntryInBody(e.binding, name) && e.watch && reachesSplit(e))
+  listener.at = offset;
+  if (cancelled(listener) || (listener.watch && !passPoints(*listener.watch, offset)))
+    return cancel(listener);
+  if (startsEntryInBody(listener.binding, name) && listener.watch && reachesSplit(listener))
     return;
-  const bool wasInEntry = e.binding.inEntry;
-  if (!bindStart(e.binding, name, attributes))
-    return fail(e, {.kind = FaultKind::WrongRoot, .seen = faultText(name)});
-  if (e.binding.inEntry && !wasInEntry)
-    beginEntryLines(e.lines, static_cast<size_t>(offset), [&] { return e.where().line; });
-  pushOpen(e.open, name);
+  const bool wasInEntry = listener.binding.inEntry;
+  if (!bindStart(listener.binding, name, attributes))
+    return fail(listener, {.kind = FaultKind::WrongRoot, .seen = faultText(name)});
+  if (listener.binding.inEntry && !wasInEntry)
+    beginEntryLines(listener.lines, static_cast<size_t>(offset),
+                    [&] { return listener.where().line; });
+  pushOpen(listener.open, name);
 }
 
-void endElement(ReadState& e, std::int64_t offset) {
-  if (e.stopped)
+void endElement(EventListener& listener, std::int64_t offset) {
+  if (listener.stopped)
     return;
-  e.at = offset;
-  popOpen(e.open);
-  switch (bindEnd(e.binding)) {
+  listener.at = offset;
+  popOpen(listener.open);
+  switch (bindEnd(listener.binding)) {
   case BoundEnd::Root:
     // Whatever follows the root's end tag is not looked at.
-    return stop(e);
+    return stop(listener);
   case BoundEnd::EntryWantingLine:
-    setFirstLines(e.binding.facts,
-                  entryStartLine(e.lines, static_cast<size_t>(offset), e.where().line));
+    setFirstLines(
+        listener.binding.facts,
+        entryStartLine(listener.lines, static_cast<size_t>(offset), listener.where().line));
     break;
   case BoundEnd::Other:
     break;
   }
-  if (!e.binding.inEntry)
-    e.lines.open = false;
+  if (!listener.binding.inEntry)
+    listener.lines.open = false;
 }
 
-void characterData(ReadState& e, std::string_view text) {
-  if (e.stopped)
+void characterData(EventListener& listener, std::string_view text) {
+  if (listener.stopped)
     return;
-  if (cancelled(e))
-    return cancel(e);
-  bindText(e.binding, text);
+  if (cancelled(listener))
+    return cancel(listener);
+  bindText(listener.binding, text);
 }
 
-void failOutOfMemory(ReadState& e) {
-  e.failure = outOfMemory();
-  stop(e);
+void failOutOfMemory(EventListener& listener) {
+  listener.failure = outOfMemory();
+  stop(listener);
 }
 
-void dropOpenEntry(ReadState& e) {
-  dropOpenEntry(e.binding);
-  e.lines.open = false;
+void dropOpenEntry(EventListener& listener) {
+  dropOpenEntry(listener.binding);
+  listener.lines.open = false;
 }
 
 } // namespace tbx2glossary::detail

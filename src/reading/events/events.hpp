@@ -22,7 +22,7 @@
 
 namespace tbx2glossary::detail {
 
-struct ReadState {
+struct EventListener {
   Binding binding;
   // Where the event being told stands, as the reader telling it counts: asked only for a
   // message, a split point, and the first entry of a kind. Set by the reader while it reads.
@@ -46,22 +46,22 @@ struct ReadState {
 // The events a reader tells: a start tag (an empty-element tag is a start and an end), the
 // end tag of the innermost open element, and character data (one text may come in several
 // parts). offset is that of the tag's '<' in the document; the reader stops once
-// events.stopped is set. Memory that runs out throws std::bad_alloc, for the reading of the
+// listener.stopped is set. Memory that runs out throws std::bad_alloc, for the reading of the
 // stretch to end with (readStretch).
-void startElement(ReadState& events, std::string_view name, std::span<const Attribute> attributes,
-                  std::int64_t offset);
-void endElement(ReadState& events, std::int64_t offset);
-void characterData(ReadState& events, std::string_view text);
+void startElement(EventListener& listener, std::string_view name,
+                  std::span<const Attribute> attributes, std::int64_t offset);
+void endElement(EventListener& listener, std::int64_t offset);
+void characterData(EventListener& listener, std::string_view text);
 
 // Whether character data told now would be kept: a reader need not tell what would not.
-inline bool takesText(const ReadState& events) {
-  return takesText(events.binding) && !events.stopped;
+inline bool takesText(const EventListener& listener) {
+  return takesText(listener.binding) && !listener.stopped;
 }
 
 // Reading failed for want of memory.
-void failOutOfMemory(ReadState& events);
+void failOutOfMemory(EventListener& listener);
 
 // The reading failed: the entry being read is incomplete and goes.
-void dropOpenEntry(ReadState& events);
+void dropOpenEntry(EventListener& listener);
 
 } // namespace tbx2glossary::detail

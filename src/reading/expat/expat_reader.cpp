@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tbx2glossary::detail {
@@ -74,7 +76,7 @@ XML_Parser newParser() {
 }
 
 // Feeds text to parser in slices, since expat takes an int length. Once expat is past a
-// slice, parsed hears how many bytes of text are behind it (expat keeps its own copy of a
+// slice, progress hears how many bytes of text are behind it (expat keeps its own copy of a
 // token left unfinished) and says whether to go on: XML_STATUS_SUSPENDED when it says no. A
 // handler that stops the parser makes the current call fail with XML_ERROR_ABORTED.
 // expat scans a token left unfinished again from its start with each call, so while one is
@@ -83,7 +85,7 @@ XML_Parser newParser() {
 // sizes.expatSlice is the slice; sizes.expatMost bounds expat's buffer, which holds the
 // pending token and the next slice: no call's length may reach an int's limit.
 XML_Status feed(XML_Parser parser, std::string_view text, bool final, const ChunkSizes& sizes,
-                const std::function<bool(size_t)>& parsed) {
+                const std::function<bool(size_t)>& progress) {
   const size_t slice = std::max<size_t>(sizes.expatSlice, 1);
   const size_t most = std::max(sizes.expatMost, 2 * slice);
   const std::string_view all = text;
@@ -104,7 +106,7 @@ XML_Status feed(XML_Parser parser, std::string_view text, bool final, const Chun
     const size_t index = at < 0 ? 0 : static_cast<size_t>(at);
     const size_t parsedUpTo = index < before ? 0 : std::min(done, index - before);
     pending = done - parsedUpTo;
-    if (parsed && !parsed(parsedUpTo))
+    if (progress && !progress(parsedUpTo))
       return XML_STATUS_SUSPENDED;
   }
 }
@@ -121,7 +123,7 @@ struct Shift {
 // at the start of the parser's stream whose start tags are not told (the lead of a parser
 // that goes on from a point of an earlier one's stretch: its events were told).
 struct Handlers {
-  ReadState& e;
+  EventListener& listener;
   XML_Parser parser;
   std::vector<Attribute> attributes;
   XML_Index untold = 0;
@@ -130,14 +132,14 @@ struct Handlers {
 };
 
 void stopIfStopped(const Handlers& h) {
-  if (h.e.stopped)
+  if (h.listener.stopped)
     XML_StopParser(h.parser, XML_FALSE);
 }
 
 // The offset in the document of the current event; negative in the start tags given to a
 // piece's parser before the document's bytes.
 std::int64_t currentOffset(const Handlers& h) {
-  return (h.e.watch ? h.e.watch->base : 0) + XML_GetCurrentByteIndex(h.parser);
+  return (h.listener.watch ? h.listener.watch->base : 0) + XML_GetCurrentByteIndex(h.parser);
 }
 
 // Runs a handler's work where expat called it, then stops the parser if the reading stopped.
@@ -147,7 +149,7 @@ template <typename Work> void handle(Handlers& h, const Work& work) {
   try {
     work();
   } catch (const std::bad_alloc&) {
-    failOutOfMemory(h.e);
+    failOutOfMemory(h.listener);
   }
   stopIfStopped(h);
 }
@@ -155,24 +157,24 @@ template <typename Work> void handle(Handlers& h, const Work& work) {
 void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** atts) {
   Handlers& h = *static_cast<Handlers*>(userData);
   // expat reports the end of an empty-element tag even when its start stopped the parser.
-  if (h.e.stopped || XML_GetCurrentByteIndex(h.parser) < h.untold)
+  if (h.listener.stopped || XML_GetCurrentByteIndex(h.parser) < h.untold)
     return;
   handle(h, [&] {
     h.attributes.clear();
     for (; *atts; atts += 2)
       h.attributes.push_back({atts[0], atts[1]});
-    startElement(h.e, name, h.attributes, currentOffset(h));
+    startElement(h.listener, name, h.attributes, currentOffset(h));
   });
 }
 
 void XMLCALL onEnd(void* userData, const XML_Char*) {
   Handlers& h = *static_cast<Handlers*>(userData);
-  handle(h, [&] { endElement(h.e, currentOffset(h)); });
+  handle(h, [&] { endElement(h.listener, currentOffset(h)); });
 }
 
 void XMLCALL onText(void* userData, const XML_Char* s, int len) {
   Handlers& h = *static_cast<Handlers*>(userData);
-  handle(h, [&] { characterData(h.e, std::string_view(s, static_cast<size_t>(len))); });
+  handle(h, [&] { characterData(h.listener, std::string_view(s, static_cast<size_t>(len))); });
 }
 
 void XMLCALL onCdataStart(void* userData) { static_cast<Handlers*>(userData)->inCdata = true; }
@@ -187,12 +189,13 @@ Position where(XML_Parser parser, const Shift& shift = {}) {
 // How the parser's reading of the stretch ended.
 // rest is bytes of the stream the parser was given, lead included, from its byte restAt on: at
 // least from the fault on, for its words, which read on from it.
-ReadOutcome howItEnded(XML_Parser parser, ReadState& e, XML_Status status, std::string_view rest,
-                       XML_Index restAt, bool final, const Shift& shift = {}) {
-  if (!e.failure.ok())
-    return e.failure;
-  if (e.stopped)
-    return {}; // at the root's end tag, or where the next stretch takes over
+ReadOutcome howItEnded(XML_Parser parser, EventListener& listener, XML_Status status,
+                       std::string_view rest, XML_Index restAt, bool final,
+                       const Shift& shift = {}) {
+  if (!listener.failure.ok())
+    return listener.failure;
+  if (listener.stopped)
+    return {}; // at the root's end tag, or a split point: the next piece's reading takes over
   if (status == XML_STATUS_SUSPENDED)
     return endedAs(Ended::cancelled);
   if (status == XML_STATUS_ERROR) {
@@ -203,9 +206,9 @@ ReadOutcome howItEnded(XML_Parser parser, ReadState& e, XML_Status status, std::
     const Position at = where(parser, shift);
     const size_t from = index < restAt ? rest.size() : static_cast<size_t>(index - restAt);
     static const std::vector<std::string> none;
-    ReadOutcome outcome =
-        failedAt(at.line, at.column,
-                 expatFault(code, rest, from, innermost(e.open), e.declared ? *e.declared : none));
+    ReadOutcome outcome = failedAt(at.line, at.column,
+                                   expatFault(code, rest, from, innermost(listener.open),
+                                              listener.declared ? *listener.declared : none));
     // expat points at the name after "</"; the message points at the tag itself.
     if (code == XML_ERROR_TAG_MISMATCH && outcome.column > 2)
       outcome.column -= 2;
@@ -219,27 +222,36 @@ ReadOutcome howItEnded(XML_Parser parser, ReadState& e, XML_Status status, std::
   return {};
 }
 
+// Sets the parser of handlers up to tell their listener, whose events stand where says, and
+// gives it lead: how expat took lead.
+XML_Status startParser(Handlers& handlers, std::string_view lead, std::function<Position()> where) {
+  XML_Parser parser = handlers.parser;
+  XML_SetUserData(parser, &handlers);
+  XML_SetElementHandler(parser, onStart, onEnd);
+  XML_SetCharacterDataHandler(parser, onText);
+  XML_SetCdataSectionHandler(parser, onCdataStart, onCdataEnd);
+  handlers.listener.where = std::move(where);
+  if (lead.empty())
+    return XML_STATUS_OK;
+  return XML_Parse(parser, lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+}
+
 } // namespace
 
-ReadOutcome readWithExpat(ReadState& e, std::string_view lead, std::string_view text, bool final,
-                          const ChunkSizes& sizes, const std::function<bool(size_t)>& parsed) {
+ReadOutcome readWithExpat(EventListener& listener, std::string_view lead, std::string_view text,
+                          bool final, const ChunkSizes& sizes,
+                          const std::function<bool(size_t)>& progress) {
   const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(newParser(),
                                                                             XML_ParserFree);
   if (!parser)
     return outOfMemory();
-  Handlers handlers{e, parser.get(), {}};
-  XML_SetUserData(parser.get(), &handlers);
-  XML_SetElementHandler(parser.get(), onStart, onEnd);
-  XML_SetCharacterDataHandler(parser.get(), onText);
-  e.where = [p = parser.get()] { return where(p); };
-  XML_Status status = XML_STATUS_OK;
-  if (!lead.empty())
-    status = XML_Parse(parser.get(), lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+  Handlers handlers{listener, parser.get(), {}};
+  XML_Status status = startParser(handlers, lead, [p = parser.get()] { return where(p); });
   if (status == XML_STATUS_OK)
-    status = feed(parser.get(), text, final, sizes, parsed);
+    status = feed(parser.get(), text, final, sizes, progress);
   ReadOutcome outcome =
-      howItEnded(parser.get(), e, status, text, static_cast<XML_Index>(lead.size()), final);
-  e.where = nullptr;
+      howItEnded(parser.get(), listener, status, text, static_cast<XML_Index>(lead.size()), final);
+  listener.where = nullptr;
   return outcome;
 }
 
@@ -254,42 +266,42 @@ struct ExpatSession {
 };
 
 void ExpatSessionEnd::operator()(ExpatSession* session) const {
-  session->handlers.e.where = nullptr;
+  session->handlers.listener.where = nullptr;
   delete session;
 }
 
 namespace {
 
-ExpatReading newSession(ReadState& e, std::string_view lead, const ChunkSizes& sizes,
+ExpatReading newSession(EventListener& listener, std::string_view lead, const ChunkSizes& sizes,
                         const Shift& shift) {
-  ExpatReading session(new ExpatSession{
-      {newParser(), XML_ParserFree}, {e, nullptr, {}, 0}, lead, sizes, 0, XML_STATUS_OK, shift});
+  ExpatReading session(new ExpatSession{{newParser(), XML_ParserFree},
+                                        {listener, nullptr, {}, 0},
+                                        lead,
+                                        sizes,
+                                        0,
+                                        XML_STATUS_OK,
+                                        shift});
   XML_Parser parser = session->parser.get();
   if (!parser)
     return nullptr;
   session->handlers.parser = parser;
   if (shift.shifted)
     session->handlers.untold = static_cast<XML_Index>(lead.size());
-  XML_SetUserData(parser, &session->handlers);
-  XML_SetElementHandler(parser, onStart, onEnd);
-  XML_SetCharacterDataHandler(parser, onText);
-  XML_SetCdataSectionHandler(parser, onCdataStart, onCdataEnd);
   const ExpatSession* const s = session.get();
-  e.where = [s] { return where(s->parser.get(), s->shift); };
-  if (!lead.empty())
-    session->status = XML_Parse(parser, lead.data(), static_cast<int>(lead.size()), XML_FALSE);
+  session->status =
+      startParser(session->handlers, lead, [s] { return where(s->parser.get(), s->shift); });
   return session;
 }
 
 } // namespace
 
-ExpatReading startExpat(ReadState& e, std::string_view lead, const ChunkSizes& sizes) {
-  return newSession(e, lead, sizes, {});
+ExpatReading startExpat(EventListener& listener, std::string_view lead, const ChunkSizes& sizes) {
+  return newSession(listener, lead, sizes, {});
 }
 
-ExpatReading resumeExpat(ReadState& e, std::string_view lead, const ChunkSizes& sizes,
+ExpatReading resumeExpat(EventListener& listener, std::string_view lead, const ChunkSizes& sizes,
                          Position at) {
-  return newSession(e, lead, sizes, {true, at, characters(lead)});
+  return newSession(listener, lead, sizes, {true, at, characters(lead)});
 }
 
 Position expatPosition(const ExpatSession& session) {
@@ -326,10 +338,10 @@ namespace {
 ReadOutcome partEnded(ExpatSession& session, std::string_view text, std::string_view after,
                       bool final) {
   XML_Parser parser = session.parser.get();
-  ReadState& e = session.handlers.e;
+  EventListener& listener = session.handlers.listener;
   const XML_Index textAt = static_cast<XML_Index>(session.lead.size() + session.fed - text.size());
   if (session.status != XML_STATUS_ERROR)
-    return howItEnded(parser, e, session.status, text, textAt, final, session.shift);
+    return howItEnded(parser, listener, session.status, text, textAt, final, session.shift);
   int offset = 0;
   int size = 0;
   const char* buffer = XML_GetInputContext(parser, &offset, &size);
@@ -345,15 +357,15 @@ ReadOutcome partEnded(ExpatSession& session, std::string_view text, std::string_
     rest = text;
   }
   rest += after;
-  return howItEnded(parser, e, session.status, rest, restAt, final, session.shift);
+  return howItEnded(parser, listener, session.status, rest, restAt, final, session.shift);
 }
 
 } // namespace
 
 ReadOutcome feedExpat(ExpatSession& session, std::string_view text, bool final,
-                      const std::function<bool(size_t)>& parsed) {
+                      const std::function<bool(size_t)>& progress) {
   if (session.status == XML_STATUS_OK)
-    session.status = feed(session.parser.get(), text, final, session.sizes, parsed);
+    session.status = feed(session.parser.get(), text, final, session.sizes, progress);
   session.fed += text.size();
   return partEnded(session, text, {}, final);
 }

@@ -48,7 +48,7 @@ template <typename Scan> inline Go Fast<Scan>::read(std::string_view buffer, std
   while (p < end) {
     safe = p;
     // Text stands only inside the root.
-    const Go go = *p == '<' ? markup() : noneOpen(e.open) ? Go::NotSure : textRun();
+    const Go go = *p == '<' ? markup() : noneOpen(listener.open) ? Go::NotSure : textRun();
     if (go != Go::On)
       return go;
   }
@@ -71,27 +71,27 @@ template <typename Scan> inline FastReading Fast<Scan>::run() {
   if (go != Go::Stop)
     return reading;
   // So is a fault the binding found; running out of memory or being cancelled is none.
-  if (e.failure.ended == Ended::failed)
+  if (listener.failure.ended == Ended::failed)
     return reading;
   reading.finished = true;
   reading.read = inText ? static_cast<size_t>(p - text.data()) : 0;
-  reading.outcome = std::move(e.failure);
+  reading.outcome = std::move(listener.failure);
   return reading;
 }
 
 // The position of the event being told, as expat counts: from the lead's first byte, with
 // lines ended by LF, CR LF and a lone CR, and columns in characters.
-template <typename Scan> Position where(Fast<Scan>& own) {
-  const size_t index = static_cast<size_t>(own.e.at - own.base);
-  if (index < own.known) {
-    own.known = 0;
-    own.knownPosition = {};
+template <typename Scan> Position where(Fast<Scan>& fast) {
+  const size_t index = static_cast<size_t>(fast.listener.at - fast.base);
+  if (index < fast.known) {
+    fast.known = 0;
+    fast.knownPosition = {};
   }
   const auto walk = [&](std::string_view buffer, size_t from, size_t to) {
     if (to <= from)
       return;
     const std::string_view part = buffer.substr(from, to - from);
-    Position& pos = own.knownPosition;
+    Position& pos = fast.knownPosition;
     if (const std::uint64_t ends = Scan::lineEnds(part.data(), part.size()); ends == 0) {
       pos.column += characters(part);
     } else {
@@ -99,63 +99,64 @@ template <typename Scan> Position where(Fast<Scan>& own) {
       pos.column = characters(part.substr(lastLineStart(part))) + 1;
     }
   };
-  const size_t leadSize = own.lead.size();
-  walk(own.lead, std::min(own.known, leadSize), std::min(index, leadSize));
-  walk(own.text, std::max(own.known, leadSize) - leadSize, std::max(index, leadSize) - leadSize);
-  own.known = index;
-  return own.knownPosition;
+  const size_t leadSize = fast.lead.size();
+  walk(fast.lead, std::min(fast.known, leadSize), std::min(index, leadSize));
+  walk(fast.text, std::max(fast.known, leadSize) - leadSize, std::max(index, leadSize) - leadSize);
+  fast.known = index;
+  return fast.knownPosition;
 }
 
 template <typename Scan>
-FastReading readWith(ReadState& events, std::string_view lead, std::string_view text,
+FastReading readWith(EventListener& listener, std::string_view lead, std::string_view text,
                      const std::function<bool()>& tick) {
-  Fast<Scan> own{.e = events,
-                 .lead = lead,
-                 .text = text,
-                 .base = events.watch ? events.watch->base : 0,
-                 .tick = tick};
-  events.where = [&own] { return where(own); };
-  FastReading reading = own.run();
-  events.where = nullptr;
+  Fast<Scan> fast{.listener = listener,
+                  .lead = lead,
+                  .text = text,
+                  .base = listener.watch ? listener.watch->base : 0,
+                  .tick = tick};
+  listener.where = [&fast] { return where(fast); };
+  FastReading reading = fast.run();
+  listener.where = nullptr;
   return reading;
 }
 
 template <typename Scan>
-FastReading readPartWith(ReadState& events, std::string_view text, Position at) {
+FastReading readPartWith(EventListener& listener, std::string_view text, Position at) {
   static const std::function<bool()> noTick;
-  Fast<Scan> own{.e = events,
-                 .lead = {},
-                 .text = text,
-                 .base = events.watch ? events.watch->base : 0,
-                 .tick = noTick};
-  events.where = [&own, at] { return shiftedBy(where(own), at); };
-  own.inText = true;
-  own.part = true;
-  const Go go = own.read(text, own.base);
-  events.where = nullptr;
+  Fast<Scan> fast{.listener = listener,
+                  .lead = {},
+                  .text = text,
+                  .base = listener.watch ? listener.watch->base : 0,
+                  .tick = noTick};
+  listener.where = [&fast, at] { return shiftedBy(where(fast), at); };
+  fast.inText = true;
+  fast.part = true;
+  const Go go = fast.read(text, fast.base);
+  listener.where = nullptr;
   FastReading reading;
   if (go == Go::NotSure) {
-    reading.read = static_cast<size_t>(own.safe - text.data());
+    reading.read = static_cast<size_t>(fast.safe - text.data());
     return reading;
   }
   // A fault the binding finds (a root of another name) is the same whichever reader tells it.
   reading.finished = true;
-  reading.read = static_cast<size_t>(own.p - text.data());
-  reading.outcome = events.failure;
+  reading.read = static_cast<size_t>(fast.p - text.data());
+  reading.outcome = listener.failure;
   return reading;
 }
 
 } // namespace
 
-FastReading readFastPart(ReadState& events, std::string_view text, Position at, bool plainScan) {
-  return plainScan ? readPartWith<PlainScan>(events, text, at)
-                   : readPartWith<VectorScan>(events, text, at);
+FastReading readFastPart(EventListener& listener, std::string_view text, Position at,
+                         bool plainScan) {
+  return plainScan ? readPartWith<PlainScan>(listener, text, at)
+                   : readPartWith<VectorScan>(listener, text, at);
 }
 
-FastReading readFast(ReadState& events, std::string_view lead, std::string_view text,
+FastReading readFast(EventListener& listener, std::string_view lead, std::string_view text,
                      bool plainScan, const std::function<bool()>& tick) {
-  return plainScan ? readWith<PlainScan>(events, lead, text, tick)
-                   : readWith<VectorScan>(events, lead, text, tick);
+  return plainScan ? readWith<PlainScan>(listener, lead, text, tick)
+                   : readWith<VectorScan>(listener, lead, text, tick);
 }
 
 } // namespace tbx2glossary::detail

@@ -30,16 +30,17 @@ struct FastReading {
 // document), then text, to the end of the document. The event offsets and positions told are those
 // expat's reading would give. plainScan: scan byte by byte, as on a processor without vectors. tick
 // hears now and then that reading goes on, and says whether to go on.
-FastReading readFast(ReadState& events, std::string_view lead, std::string_view text,
+FastReading readFast(EventListener& listener, std::string_view lead, std::string_view text,
                      bool plainScan, const std::function<bool()>& tick);
 
 // Reads text, a part of a stretch read part after part (by this reader or a parser), to its
 // end, which is no fault: the events stand as the reading before it left them, the elements
-// open there in events.open, and the event offsets count from events.watch's base. Positions
+// open there in listener.open, and the event offsets count from listener.watch's base. Positions
 // told count from at, where text's first byte stands. Not finished when it is not sure: the
 // events then told stand for the bytes of text up to FastReading::read, from which a parser
 // may read on. A part that ends inside a token is not sure of it; one that ends in text must
 // not end in a CR, a ']' or a character cut short.
-FastReading readFastPart(ReadState& events, std::string_view text, Position at, bool plainScan);
+FastReading readFastPart(EventListener& listener, std::string_view text, Position at,
+                         bool plainScan);
 
 } // namespace tbx2glossary::detail

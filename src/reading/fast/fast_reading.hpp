@@ -39,7 +39,7 @@ struct PendingAttribute {
 };
 
 template <typename Scan> struct Fast {
-  ReadState& e;
+  EventListener& listener;
   std::string_view lead;
   std::string_view text;
   std::int64_t base = 0; // the offset in the document of the lead's first byte
@@ -81,9 +81,9 @@ template <typename Scan> struct Fast {
   }
 
   Go emit(const char* from, const char* to) {
-    if (to > from && takesText(e))
-      characterData(e, std::string_view(from, static_cast<size_t>(to - from)));
-    return e.stopped ? Go::Stop : Go::On;
+    if (to > from && takesText(listener))
+      characterData(listener, std::string_view(from, static_cast<size_t>(to - from)));
+    return listener.stopped ? Go::Stop : Go::On;
   }
 
   // At a CR in text that began at from: CR LF and a lone CR are one LF to the application.
@@ -121,6 +121,8 @@ template <typename Scan> struct Fast {
 
   // Tags and attributes (fast_tags.hpp).
   Go value(char quote, PendingAttribute& a);
+  Go askToGoOn();
+  Go attribute();
   Go startTag(const char* lt);
   bool hasDuplicate();
   void fixRewrittenValues();

@@ -61,7 +61,9 @@ template <typename Scan> inline Go Fast<Scan>::value(char quote, PendingAttribut
   }
 }
 
-template <typename Scan> inline Go Fast<Scan>::startTag(const char* lt) {
+// Once a MiB of text or more has been read since it last asked, asks tick whether to read on:
+// when it says no, the reading is cancelled.
+template <typename Scan> inline Go Fast<Scan>::askToGoOn() {
   if (inText && p - lastTick >= std::ptrdiff_t{1} << 20) {
     lastTick = p;
     if (tick && !tick()) {
@@ -69,6 +71,29 @@ template <typename Scan> inline Go Fast<Scan>::startTag(const char* lt) {
       return Go::Stop;
     }
   }
+  return Go::On;
+}
+
+// An attribute of a start tag, from its name past its value's closing quote, into pending.
+template <typename Scan> inline Go Fast<Scan>::attribute() {
+  PendingAttribute& a = pending.emplace_back();
+  a.name = name();
+  if (a.name.empty())
+    return Go::NotSure;
+  skipSpace();
+  if (p == end || *p != '=')
+    return Go::NotSure;
+  ++p;
+  skipSpace();
+  if (p == end || (*p != '"' && *p != '\''))
+    return Go::NotSure;
+  const char quote = *p++;
+  return value(quote, a);
+}
+
+template <typename Scan> inline Go Fast<Scan>::startTag(const char* lt) {
+  if (askToGoOn() == Go::Stop)
+    return Go::Stop;
   ++p;
   const std::string_view element = name();
   if (element.empty())
@@ -94,19 +119,7 @@ template <typename Scan> inline Go Fast<Scan>::startTag(const char* lt) {
     }
     if (p == before) // attributes stand apart
       return Go::NotSure;
-    PendingAttribute& a = pending.emplace_back();
-    a.name = name();
-    if (a.name.empty())
-      return Go::NotSure;
-    skipSpace();
-    if (p == end || *p != '=')
-      return Go::NotSure;
-    ++p;
-    skipSpace();
-    if (p == end || (*p != '"' && *p != '\''))
-      return Go::NotSure;
-    const char quote = *p++;
-    if (value(quote, a) == Go::NotSure)
+    if (attribute() == Go::NotSure)
       return Go::NotSure;
   }
   if (hasDuplicate())
@@ -116,12 +129,12 @@ template <typename Scan> inline Go Fast<Scan>::startTag(const char* lt) {
     attributes.push_back({a.name, a.value});
   fixRewrittenValues();
   const std::int64_t at = here(lt);
-  startElement(e, element, attributes, at);
-  if (e.stopped)
+  startElement(listener, element, attributes, at);
+  if (listener.stopped)
     return Go::Stop;
   if (empty) {
-    endElement(e, at);
-    return e.stopped ? Go::Stop : Go::On;
+    endElement(listener, at);
+    return listener.stopped ? Go::Stop : Go::On;
   }
   return Go::On;
 }
@@ -156,11 +169,11 @@ template <typename Scan> inline Go Fast<Scan>::endTag(const char* lt) {
   p += 2;
   const std::string_view element = name();
   skipSpace();
-  if (element.empty() || p == end || *p != '>' || innermost(e.open) != element)
+  if (element.empty() || p == end || *p != '>' || innermost(listener.open) != element)
     return Go::NotSure;
   ++p;
-  endElement(e, here(lt));
-  return e.stopped ? Go::Stop : Go::On;
+  endElement(listener, here(lt));
+  return listener.stopped ? Go::Stop : Go::On;
 }
 
 } // namespace

@@ -33,7 +33,7 @@ template <typename Scan> Scanned scanTag(char& quote, const char* p, std::size_t
     if (c == '\r' && i + 1 == n)
       return {SkimEnd::More, i}; // whether a LF follows decides how the line ends count
     if (c == '"' || c == '\'')
-      quote = quote == 0 ? c : 0;
+      quote = quote == 0 ? c : '\0';
     // Any other byte the scan stops at (one not ASCII, a control character) is the fast
     // reader's to judge once the tag is whole.
     ++i;

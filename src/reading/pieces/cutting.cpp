@@ -73,7 +73,7 @@ void takeIn(Pieces& ps, size_t from) {
       takeTag(ps, pieceAt(ps, k), fresh);
   ps.found.clear();
   // A document of another type has no split points.
-  if (!ps.anyRoot)
+  if (!ps.settings.probes.anyRoot)
     searchEntryTags(ps.search, fresh, ps.found);
   // Each point's piece takes the bytes from it to the next point; the last piece keeps those
   // before the first.

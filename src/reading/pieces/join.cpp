@@ -34,7 +34,7 @@ Piece& awaitPiece(Pieces& ps, size_t i) {
       return piece;
     if (!piece.claimed) {
       piece.claimed = true;
-      const bool atRoot = piece.start == 0 && !ps.contextKnown;
+      const bool atRoot = readsFromRoot(ps, piece);
       lock.unlock();
       readAhead(ps, piece, atRoot ? std::string_view() : std::string_view(ps.lead),
                 atRoot ? nullptr : &ps.context);
@@ -73,7 +73,7 @@ void takeRoot(Martif& martif, Martif& read) {
 }
 
 // Hands the entries of r to the sink, as rows where it wants rows.
-void handOver(const EntrySink& sink, StretchReading& r) {
+void handOver(const EntrySink& sink, ReadingResult& r) {
   std::vector<TermEntry>& entries = r.martif.MartifText.MartifBody.TermEntries;
   if (sink.takeRows) {
     formRows(sink, r);
@@ -86,7 +86,7 @@ void handOver(const EntrySink& sink, StretchReading& r) {
 
 // How the reading ended at a fault of r, positioned from the document's start: r's reading
 // began at at, after leadCharacters of lead.
-ReadOutcome failedAt(StretchReading& r, Position at, std::uint64_t leadCharacters, bool rootRead) {
+ReadOutcome failedAt(ReadingResult& r, Position at, std::uint64_t leadCharacters, bool rootRead) {
   ReadOutcome outcome = std::move(r.outcome);
   outcome.rootRead = rootRead;
   if (outcome.ended != Ended::outOfMemory) {
@@ -100,7 +100,7 @@ ReadOutcome failedAt(StretchReading& r, Position at, std::uint64_t leadCharacter
 // The join moves on from piece i to next, the piece at the split point r stopped at: the
 // pieces between are not wanted, the context is learnt at the first split point, and the pieces
 // the window now takes in are for the threads to read.
-void moveOn(Pieces& ps, StretchReading& r, size_t i, size_t next) {
+void moveOn(Pieces& ps, ReadingResult& r, size_t i, size_t next) {
   size_t readable = 0;
   {
     const std::lock_guard<std::mutex> lock(ps.mutex);
@@ -127,13 +127,12 @@ ReadOutcome joinPieces(Pieces& ps, Position start, Martif& martif, const EntrySi
   bool rootRead = false;
   for (size_t i = 0;;) {
     Piece& piece = awaitPiece(ps, i);
-    const std::uint64_t leadCharacters =
-        piece.start == 0 && !ps.contextKnown ? 0 : ps.leadCharacters;
+    const std::uint64_t leadCharacters = readsFromRoot(ps, piece) ? 0 : ps.leadCharacters;
     size_t next = i + 1;
-    StretchReading onward;
+    ReadingResult onward;
     // The fast reader, reading alone, says where it is not sure: nothing reads on.
     const bool alone = piece.done && piece.reading.outcome.ended == Ended::notSure;
-    StretchReading& r = vouches(piece) || alone ? piece.reading : onward;
+    ReadingResult& r = vouches(piece) || alone ? piece.reading : onward;
     if (&r == &onward)
       readOn(ps, i, onward, next);
     if (i == 0) {

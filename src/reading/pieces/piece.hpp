@@ -36,7 +36,7 @@ enum class PieceEnd : unsigned char {
 };
 
 // What reading a piece, or reading on in one pass from one, came to.
-struct StretchReading {
+struct ReadingResult {
   Martif martif; // the root's attributes and the entries read
   RowStore rows; // the entries' rows instead, once formed
   ReadOutcome outcome;
@@ -51,7 +51,7 @@ struct StretchReading {
   OpenElements open;
 };
 
-// A stretch of the document, from a split point (or the root, or a cut) to the next. Its reading
+// A part of the document, from a split point (or the root, or a cut) to the next. Its reading
 // ahead, by a thread or by the join, counts only once the reading before it has reached its
 // first byte as a split point: the pieces are only a way to read a sound document sooner.
 struct Piece {
@@ -68,7 +68,7 @@ struct Piece {
   bool claimed = false;
   bool done = false;
   std::atomic<bool> cancelled{false}; // its reading is no longer wanted
-  StretchReading reading;
+  ReadingResult reading;
 };
 
 // Whether piece is worth reading ahead: it begins at a split point and ends at the next or at
@@ -84,10 +84,9 @@ struct Pieces {
   const std::vector<std::string>* declared = nullptr;
   const EntrySink* sink = nullptr;
   EntryTagSearch search;
-  bool anyRoot = false; // a root of any name is taken, and there are no split points
-  size_t cutAt = 0;     // a piece with no split point grows to this many bytes, then is cut
-  size_t tagCap = 0;    // the bytes of a split point's tag a piece holds, at most
-  size_t ahead = 1;     // pieces read ahead of the join, at most
+  size_t cutAt = 0;  // a piece with no split point grows to this many bytes, then is cut
+  size_t tagCap = 0; // the bytes of a split point's tag a piece holds, at most
+  size_t ahead = 1;  // pieces read ahead of the join, at most
   std::vector<std::uint64_t> found;
   std::vector<Bytes> spare;
 
@@ -116,6 +115,12 @@ struct Pieces {
 };
 
 inline Piece& pieceAt(Pieces& ps, size_t k) { return *ps.all[k - ps.dropped]; }
+
+// Whether piece is read from the root's start tag, with no lead: the first piece, while the
+// elements open at the split points are not known yet.
+inline bool readsFromRoot(const Pieces& ps, const Piece& piece) {
+  return piece.start == 0 && !ps.contextKnown;
+}
 inline size_t pieceCount(const Pieces& ps) { return ps.dropped + ps.all.size(); }
 
 } // namespace tbx2glossary::detail

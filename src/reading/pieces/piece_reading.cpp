@@ -20,7 +20,7 @@ namespace tbx2glossary::detail {
 
 // Forms the rows of the entries r holds, where the sink wants rows: on the thread that read
 // them.
-void formRows(const EntrySink& sink, StretchReading& r) {
+void formRows(const EntrySink& sink, ReadingResult& r) {
   std::vector<TermEntry>& entries = r.martif.MartifText.MartifBody.TermEntries;
   if (!sink.takeRows)
     return;
@@ -41,25 +41,25 @@ bool stopPast(size_t) { return false; }
 
 // Sets up a reading of pieces from a point (the first of points, offsets from the first byte of
 // the piece there), led by lead; context: the elements open at every point, or null.
-void beginReadingOfPieces(ReadState& e, SplitWatch& watch, Pieces& ps, StretchReading& r,
+void beginReadingOfPieces(EventListener& listener, SplitWatch& watch, Pieces& ps, ReadingResult& r,
                           const std::vector<size_t>& points, std::string_view lead,
                           const OpenElements* context) {
   watch.points = &points;
   watch.next = 1;
   watch.base = -static_cast<std::int64_t>(lead.size());
   watch.context = context;
-  beginReading(e, r.martif, ps.settings, ps.anyRoot, ps.declared);
-  e.watch = &watch;
+  beginReading(listener, r.martif, ps.settings, ps.declared);
+  listener.watch = &watch;
 }
 
 // What a reading of pieces came to, but its outcome and rows.
-void endReadingOfPieces(StretchReading& r, SplitWatch& watch, const ReadState& e) {
+void endReadingOfPieces(ReadingResult& r, SplitWatch& watch, const EventListener& listener) {
   r.reached = watch.reached;
   r.where = watch.where;
   r.open = std::move(watch.open);
-  r.rootRead = e.binding.rootRead;
-  r.rootEnded = e.binding.place == Place::Done;
-  r.facts = e.binding.facts;
+  r.rootRead = listener.binding.rootRead;
+  r.rootEnded = listener.binding.place == Place::Done;
+  r.facts = listener.binding.facts;
 }
 
 } // namespace
@@ -68,24 +68,25 @@ void endReadingOfPieces(StretchReading& r, SplitWatch& watch, const ReadState& e
 // came there at a split point: lead puts the reader there; context is what it must find open
 // at the piece's end (null: any element may be open there, the reading then learns which).
 void readAhead(Pieces& ps, Piece& piece, std::string_view lead, const OpenElements* context) {
-  StretchReading& r = piece.reading;
+  ReadingResult& r = piece.reading;
   try {
     std::vector<size_t> points{0};
     if (piece.end == PieceEnd::AtPoint)
       points.push_back(piece.own);
     SplitWatch watch;
-    ReadState e;
-    beginReadingOfPieces(e, watch, ps, r, points, lead, context);
+    EventListener listener;
+    beginReadingOfPieces(listener, watch, ps, r, points, lead, context);
     watch.passed = stopPast;
     watch.cancelled = &piece.cancelled;
     const std::string_view text = view(piece.bytes);
-    e.lines.doc = text;
+    listener.lines.doc = text;
     const auto tick = [&](size_t n) {
-      countEntryLines(e.lines, n);
+      countEntryLines(listener.lines, n);
       return !piece.cancelled.load(std::memory_order_relaxed);
     };
-    r.outcome = readStretch(e, lead, text, piece.end == PieceEnd::Document, ps.settings, tick);
-    endReadingOfPieces(r, watch, e);
+    r.outcome =
+        readStretch(listener, lead, text, piece.end == PieceEnd::Document, ps.settings, tick);
+    endReadingOfPieces(r, watch, listener);
     if (r.outcome.ok() && !piece.cancelled.load())
       formRows(*ps.sink, r);
   } catch (const std::bad_alloc&) {
@@ -211,12 +212,12 @@ void handOver(const EntrySink& sink, Binding& b, RowStore& rows) {
 // them, so memory stays a few pieces however far it reads (and a token held whole).
 struct ReadingOn {
   Pieces& ps;
-  StretchReading& into;
+  ReadingResult& into;
   std::uint64_t begin = 0; // the first piece's offset in the document: offsets count from it
   std::vector<size_t> points{0};
   std::vector<size_t> startsAt{}; // the piece that begins at each point
   SplitWatch watch{};
-  ReadState e{};
+  EventListener listener{};
   ExpatReading expat{};
   // The start tags of the elements open where a parser went on from a point: its lead.
   std::string resumedLead{};
@@ -266,7 +267,7 @@ void leave(ReadingOn& r, size_t k) {
 Step over(ReadingOn& r, ReadOutcome outcome) {
   r.into.outcome = std::move(outcome);
   if (!r.into.outcome.ok())
-    dropOpenEntry(r.e);
+    dropOpenEntry(r.listener);
   return Step::Over;
 }
 
@@ -277,7 +278,7 @@ bool feed(ReadingOn& r, std::string_view part, bool final, size_t k, size_t at) 
   if (outcome.ended == Ended::failed && !final)
     outcome = expatFailure(*r.expat, part, bytesFrom(r.ps, k, at));
   r.into.outcome = outcome;
-  if (!outcome.ok() || r.e.stopped || final) {
+  if (!outcome.ok() || r.listener.stopped || final) {
     over(r, std::move(outcome));
     return false;
   }
@@ -288,8 +289,8 @@ bool feed(ReadingOn& r, std::string_view part, bool final, size_t k, size_t at) 
 // after; false when memory runs out.
 bool resume(ReadingOn& r, Position after, std::uint64_t offset) {
   r.expat.reset();
-  r.resumedLead = startTagsOf(r.e.open);
-  r.expat = resumeExpat(r.e, r.resumedLead, r.ps.settings.chunks, after);
+  r.resumedLead = startTagsOf(r.listener.open);
+  r.expat = resumeExpat(r.listener, r.resumedLead, r.ps.settings.chunks, after);
   r.watch.base =
       static_cast<std::int64_t>(offset) - static_cast<std::int64_t>(r.resumedLead.size());
   return static_cast<bool>(r.expat);
@@ -317,18 +318,18 @@ Step readFastOn(ReadingOn& r, size_t k, std::string_view& text) {
   // The document's last bytes too: where it ends in a CR, expat tells where as it counts.
   const size_t cut = partEnd(joined);
   r.watch.base = static_cast<std::int64_t>(joinedAt);
-  const FastReading own = readFastPart(r.e, joined.substr(0, cut), r.fastAt, plain);
-  if (own.finished && (!own.outcome.ok() || r.e.stopped))
-    return over(r, own.outcome);
-  const size_t from = own.finished ? cut : own.read;
+  const FastReading fast = readFastPart(r.listener, joined.substr(0, cut), r.fastAt, plain);
+  if (fast.finished && (!fast.outcome.ok() || r.listener.stopped))
+    return over(r, fast.outcome);
+  const size_t from = fast.finished ? cut : fast.read;
   const Position at = positionAfter(r.fastAt, joined.substr(0, from), plain);
   // What is left is carried on to the next part: bytes the part may not end in, or a token it
   // cuts short, unless it is long.
-  const bool cutShort = own.finished || joined.find('>', from) == std::string_view::npos;
+  const bool cutShort = fast.finished || joined.find('>', from) == std::string_view::npos;
   if (piece.end != PieceEnd::Document && cutShort && joined.size() - from < r.skimFrom) {
     r.fastAt = at;
     r.carry.assign(joined.substr(from));
-    handOver(*r.ps.sink, r.e.binding, r.into.rows);
+    handOver(*r.ps.sink, r.listener.binding, r.into.rows);
     leave(r, k);
     return Step::NextPiece;
   }
@@ -366,16 +367,16 @@ Step readTag(ReadingOn& r, size_t k, SkimEnd end, size_t at, std::string_view& t
   if (end == SkimEnd::Done) {
     append(r.tag, text.substr(0, at));
     const std::int64_t baseBefore = r.watch.base;
-    const auto whereBefore = r.e.where;
+    const auto whereBefore = r.listener.where;
     r.watch.base = static_cast<std::int64_t>(piece.start + at - r.begin - r.tag.size);
-    const FastReading own =
-        readFastPart(r.e, view(r.tag), r.skimAt, r.ps.settings.probes.plainScan);
-    if (own.finished && (!own.outcome.ok() || r.e.stopped))
-      return over(r, own.outcome);
-    read = own.finished;
+    const FastReading fast =
+        readFastPart(r.listener, view(r.tag), r.skimAt, r.ps.settings.probes.plainScan);
+    if (fast.finished && (!fast.outcome.ok() || r.listener.stopped))
+      return over(r, fast.outcome);
+    read = fast.finished;
     if (!read) {
       r.watch.base = baseBefore;
-      r.e.where = whereBefore;
+      r.listener.where = whereBefore;
     }
   }
   if (!read && !feed(r, view(r.tag).substr(r.tagTaken), false, k, end == SkimEnd::Done ? at : 0))
@@ -445,19 +446,19 @@ Step gather(ReadingOn& r, size_t k, bool direct, std::string_view& text) {
 // Reads on in one pass from piece i (ReadingOn) until the reading stops at a split point where
 // a piece begins, fails, or comes to the root's end tag or the document's end. next gets the
 // piece that begins at the split point it stopped at.
-void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
+void readOn(Pieces& ps, size_t i, ReadingResult& into, size_t& next) {
   ReadingOn r{ps, into};
-  const bool atRoot = pieceAt(ps, i).start == 0 && !ps.contextKnown;
+  const bool atRoot = readsFromRoot(ps, pieceAt(ps, i));
   const std::string_view lead = atRoot ? std::string_view() : std::string_view(ps.lead);
   r.begin = pieceAt(ps, i).start;
   r.startsAt.push_back(i);
-  ReadState& e = r.e;
-  beginReadingOfPieces(e, r.watch, ps, into, r.points, lead, atRoot ? nullptr : &ps.context);
+  EventListener& listener = r.listener;
+  beginReadingOfPieces(listener, r.watch, ps, into, r.points, lead, atRoot ? nullptr : &ps.context);
   // Read in parts, which go: an entry's line is taken from the reader at its start tag.
-  e.lines.askReader = true;
+  listener.lines.askReader = true;
   r.skimFrom = std::max<size_t>(ps.settings.pieceSize, 16);
   r.fastAllowed = ps.settings.probes.reader != Reader::ExpatOnly;
-  r.expat = startExpat(e, lead, ps.settings.chunks);
+  r.expat = startExpat(listener, lead, ps.settings.chunks);
   if (!r.expat) {
     into.outcome = outOfMemory();
     return;
@@ -483,14 +484,14 @@ void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next) {
     if (step == Step::Over || !feed(r, text, piece.end == PieceEnd::Document, k + 1, 0))
       break;
     r.gathered.clear();
-    handOver(*ps.sink, e.binding, into.rows);
+    handOver(*ps.sink, listener.binding, into.rows);
     leave(r, k);
     toFast(r);
   }
   r.expat.reset();
   if (r.watch.reached)
     next = r.startsAt[r.watch.reachedAt];
-  endReadingOfPieces(into, r.watch, e);
+  endReadingOfPieces(into, r.watch, listener);
 }
 
 } // namespace tbx2glossary::detail

@@ -20,10 +20,10 @@ void readAhead(Pieces& ps, Piece& piece, std::string_view lead, const OpenElemen
 bool vouches(const Piece& piece);
 
 // Forms the rows of the entries r holds, where the sink wants rows.
-void formRows(const EntrySink& sink, StretchReading& r);
+void formRows(const EntrySink& sink, ReadingResult& r);
 
 // Reads on in one pass from piece i, whose first byte the reading came to as a split point (or
 // the root's); next gets the piece that begins at the split point it stopped at.
-void readOn(Pieces& ps, size_t i, StretchReading& into, size_t& next);
+void readOn(Pieces& ps, size_t i, ReadingResult& into, size_t& next);
 
 } // namespace tbx2glossary::detail

@@ -14,13 +14,12 @@
 namespace tbx2glossary::detail {
 
 ReadOutcome readFromRoot(Input& input, std::string_view doc, Position start,
-                         const std::vector<std::string>& declared, bool anyRoot, Martif& martif,
+                         const std::vector<std::string>& declared, Martif& martif,
                          const EntrySink& sink, const ReadSettings& settings) {
   try {
     Pieces ps(input, settings);
     ps.declared = &declared;
     ps.sink = &sink;
-    ps.anyRoot = anyRoot;
     // The first split point is the first "<termEntry" look-alike: the reading learns there the
     // elements open at every split point.
     ps.search = startEntryTagSearch(0, settings.pieceSize, 0);
