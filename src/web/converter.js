@@ -179,8 +179,9 @@ function conversionPage(source, ended, timing) {
                     mixedNotes: (leftOut & 4) !== 0,
                     noteTypes: list(noteTypes) });
     },
-    message(kind, text) {
-      postMessage({ kind: 'message', messageKind: kind, text: utf8.decode(text) });
+    message(kind, topic, text) {
+      postMessage({ kind: 'message', messageKind: kind, messageTopic: topic,
+                    text: utf8.decode(text) });
     },
     done(status, keepsRows, rows) {
       Object.assign(ended, { status, keepsRows: keepsRows !== 0, rows });

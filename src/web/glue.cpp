@@ -48,8 +48,9 @@ void webRowEnds(const double* ends, size_t count);
 void webFacts(int termsInTig, const char* languages, size_t size, const char* sourceColumn,
               size_t sourceSize, const char* targetColumn, size_t targetSize, int leftOut,
               const char* noteTypes, size_t noteTypesSize);
-// A message: its kind (MessageKind's number) and one line, in the console program's words.
-void webMessage(int kind, const char* text, size_t size);
+// A message: its kind (MessageKind's number), its topic (WarningTopic's number) and one line,
+// in the console program's words.
+void webMessage(int kind, int topic, const char* text, size_t size);
 // How the conversion ended: its status (RunStatus's number), whether the page keeps the rows
 // (out.txt to save) and the rows out.txt holds.
 void webDone(int status, int keepsRows, double rows);
@@ -195,7 +196,8 @@ void giveReport(const RunReport& report, PageConversion& page) {
     giveFacts(report.facts);
   }
   for (const RunMessage& message : report.messages)
-    webMessage(static_cast<int>(message.kind), message.text.data(), message.text.size());
+    webMessage(static_cast<int>(message.kind), static_cast<int>(message.topic), message.text.data(),
+               message.text.size());
   webDone(static_cast<int>(report.status), report.keepsRows ? 1 : 0,
           static_cast<double>(report.keepsRows ? report.rows : 0));
 }
@@ -282,7 +284,8 @@ std::uint64_t whole(double n) { return n > 0 ? static_cast<std::uint64_t>(n) : 0
 extern "C" {
 
 // The names of the numbers that cross to the page, as JSON: {"statuses":["converted",
-// "partial","failed"],"messageKinds":["warning","failure"]}, each name at its number.
+// "partial","failed"],"messageKinds":["warning","failure"],"messageTopics":["none",...]},
+// each name at its number.
 void webSayNames() {
   std::string json = "{\"statuses\":[";
   for (const RunStatus status : runStatuses)
@@ -290,6 +293,11 @@ void webSayNames() {
   json += "],\"messageKinds\":[";
   for (const MessageKind kind : messageKinds)
     json.append(kind == messageKinds[0] ? "\"" : ",\"").append(messageKindName(kind)).append("\"");
+  json += "],\"messageTopics\":[";
+  for (const WarningTopic topic : warningTopics)
+    json.append(topic == warningTopics[0] ? "\"" : ",\"")
+        .append(warningTopicName(topic))
+        .append("\"");
   json += "]}";
   say(json);
 }

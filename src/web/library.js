@@ -31,9 +31,9 @@ mergeInto(LibraryManager.library, {
                          HEAPU8.slice(target, target + (targetSize >>> 0)), leftOut,
                          HEAPU8.slice(noteTypes, noteTypes + (noteTypesSize >>> 0)));
   },
-  webMessage: function (kind, text, size) {
+  webMessage: function (kind, topic, text, size) {
     text >>>= 0;
-    Module['page'].message(kind, HEAPU8.slice(text, text + (size >>> 0)));
+    Module['page'].message(kind, topic, HEAPU8.slice(text, text + (size >>> 0)));
   },
   webDone: function (status, keepsRows, rows) {
     Module['page'].done(status, keepsRows, rows);
