@@ -205,14 +205,14 @@ const choices = (() => {
       termsInTig: termsInTig.checked,
       sourceLanguage: sourceLanguage.value,
       targetLanguage: targetLanguage.value,
-      termChoice: termTaken.value,
+      termChoice: termNumber(),
       definitionElsewhere: definitionElsewhere.checked,
       noteType: noteType.value,
     };
   }
 
-  // The term taken, as the core numbers it (glue.cpp).
-  const termNumbers = { last: 0, first: 1, preferred: 2 };
+  // The term taken, as the core numbers it (webSayNames).
+  const termNumber = () => Math.max(0, words.names.termChoices.indexOf(termTaken.value));
 
   // The choices as webSayFileName takes them for the name of a saved file, after the name
   // and the status: the languages of the columns where one was chosen (else empty), given
@@ -226,7 +226,7 @@ const choices = (() => {
       source = sourceLanguage.value || columns[0];
       target = targetLanguage.value || columns[1];
     }
-    return [source, target, termsInTig.checked ? 1 : 0, termNumbers[termTaken.value] || 0,
+    return [source, target, termsInTig.checked ? 1 : 0, termNumber(),
             definitionElsewhere.checked ? 1 : 0, noteType.value];
   }
 

@@ -14,9 +14,10 @@ const words = (() => {
 
   let core = null;
   let said = '';
-  // The names of the core's numbers for statuses, message kinds and warnings' topics
+  // The names of the core's numbers for statuses, message kinds, the terms a row may take and
+  // warnings' topics
   // (webSayNames).
-  const names = { statuses: [], messageKinds: [], messageTopics: [] };
+  const names = { statuses: [], messageKinds: [], termChoices: [], messageTopics: [] };
   // The result the core tells this instance (tell), as the converting worker tells one.
   let told = null;
   // A text of the core's: name is one of glue.cpp's webSay... functions, args numbers or
