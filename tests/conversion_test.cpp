@@ -191,6 +191,57 @@ TEST(Conversion, ThePagesMessagesNameTheGlossaryAsThePageSavesIt) {
   EXPECT_EQ(report.messages[0].text.find("out.txt"), std::string::npos);
 }
 
+// A term base of the entries given, inside martif/text/body.
+std::string termBase(std::string_view entries) {
+  return "<martif><text><body>" + std::string(entries) + "</body></text></martif>";
+}
+
+TEST(Conversion, EachWarningTellsWhatItIsAbout) {
+  const std::string target =
+      "<langSet xml:lang=\"de\"><ntig><termGrp><term>b</term></termGrp></ntig></langSet>";
+  const auto entry = [&](std::string_view source) {
+    return "<termEntry><langSet xml:lang=\"en\">" + std::string(source) + "</langSet>" + target +
+           "</termEntry>";
+  };
+  const std::string term = "<ntig><termGrp><term>a</term></termGrp></ntig>";
+  const std::string termless =
+      termBase("<termEntry><langSet xml:lang=\"en\"/><langSet xml:lang=\"de\"/></termEntry>");
+  const struct {
+    std::string doc;
+    bool termsInTig;
+    WarningTopic topic;
+  } cases[] = {
+      {termBase(entry(term) + entry("<tig><term>a</term></tig>")), false, WarningTopic::TermsInTig},
+      // Every entry termless: with terms in <tig> read, a choice no longer answers it.
+      {termless, false, WarningTopic::TermsInTig},
+      {termless, true, WarningTopic::None},
+      {termBase(entry(term + term)), false, WarningTopic::Term},
+      {termBase("<termEntry><descrip type=\"definition\">d</descrip><langSet xml:lang=\"en\">" +
+                term + "</langSet>" + target + "</termEntry>"),
+       false, WarningTopic::DefinitionElsewhere},
+      {termBase(entry("<ntig><termGrp><term>a</term><termNote type=\"x\">1</termNote>"
+                      "<termNote type=\"y\">2</termNote></termGrp></ntig>")),
+       false, WarningTopic::NoteType},
+      {termBase("<termEntry><langSet xml:lang=\"en\">" + term +
+                "</langSet><langSet "
+                "xml:lang=\"en\">" +
+                term + "</langSet></termEntry>"),
+       false, WarningTopic::Languages},
+      {termBase(entry("<ntig><termGrp><term>a\tb</term></termGrp></ntig>")), false,
+       WarningTopic::None},
+  };
+  for (const auto& c : cases) {
+    InMemory in;
+    in.data = c.doc;
+    Conversion conversion;
+    conversion.choice.termsInTig = c.termsInTig;
+    const RunReport report = convert(in, conversion);
+    ASSERT_EQ(report.status, RunStatus::Converted) << c.doc;
+    ASSERT_EQ(report.messages.size(), 1u) << c.doc;
+    EXPECT_EQ(report.messages[0].topic, c.topic) << report.messages[0].text;
+  }
+}
+
 TEST(Conversion, AStoppedConversionIsAFailureThatKeepsNoRows) {
   const RunReport report = stoppedConversion("terms.tbx", "worker gone");
   EXPECT_EQ(report.status, RunStatus::Failed);

@@ -230,11 +230,6 @@ std::vector<HtmlText> textsOf(std::string_view html) {
 
 // Literals of code outside src/words that are sentences and say nothing to a person, with why.
 const std::map<std::string, std::string, std::less<>> literalsAllowed = {
-    // page.js: a test of a warning's words that says which warning a choice of the page stands
-    // in; the warning itself is worded in src/words.
-    {"more than one term in", "matches a warning"},
-    {"a descrip of type definition elsewhere", "matches a warning"},
-    {"termNotes of more than one type", "matches a warning"},
     // sample_term_base.cpp: fields of the term base that warms the page's core up, never shown.
     {"preview package setting upload channel archive workbook node token account", "data"},
     {"field holding the name of a user's mailbox", "data"},

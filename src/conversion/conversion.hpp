@@ -11,6 +11,7 @@
 #include "termbase/termbase.hpp"
 #include "words/failures.hpp"
 #include "words/file_names.hpp"
+#include "words/warning_topic.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +93,8 @@ std::string_view messageKindName(MessageKind kind);
 struct RunMessage {
   MessageKind kind = MessageKind::Warning;
   std::string text;
+  // What a warning is about (a failure's: none).
+  WarningTopic topic = WarningTopic::None;
 };
 
 // What the entries read show that a front end's choices and headings depend on.

@@ -37,9 +37,9 @@ RunReport reportRun(const FileNames& names, const RunResult& result, SystemKind 
     fail(RunStatus::Partial,
          readFailure(names, read, rowsKept(result.rows, *result.facts), system));
   // The rows kept are told of whether the document was read to its end or not.
-  for (std::string& text :
-       glossaryWarnings(*result.facts, names, result.choice ? *result.choice : RowChoice{}))
-    report.messages.push_back({MessageKind::Warning, std::move(text)});
+  for (GlossaryWarning& warning :
+       topicalWarnings(*result.facts, names, result.choice ? *result.choice : RowChoice{}))
+    report.messages.push_back({MessageKind::Warning, std::move(warning.text), warning.topic});
   return report;
 }
 

@@ -174,13 +174,14 @@ function conversionPage(source, ended, timing) {
       postMessage({ kind: 'facts', termsInTig: termsInTig !== 0,
                     languages: list(languages),
                     columns: [utf8.decode(sourceColumn), utf8.decode(targetColumn)],
-                    severalTerms: (leftOut & 1) !== 0,
-                    definitionElsewhere: (leftOut & 2) !== 0,
-                    mixedNotes: (leftOut & 4) !== 0,
+                    severalTerms: leftOut.severalTerms !== 0,
+                    definitionElsewhere: leftOut.definitionElsewhere !== 0,
+                    mixedNotes: leftOut.mixedNotes !== 0,
                     noteTypes: list(noteTypes) });
     },
-    message(kind, text) {
-      postMessage({ kind: 'message', messageKind: kind, text: utf8.decode(text) });
+    message(kind, topic, text) {
+      postMessage({ kind: 'message', messageKind: kind, messageTopic: topic,
+                    text: utf8.decode(text) });
     },
     done(status, keepsRows, rows) {
       Object.assign(ended, { status, keepsRows: keepsRows !== 0, rows });
@@ -189,11 +190,8 @@ function conversionPage(source, ended, timing) {
   };
 }
 
-// The term taken, as the core numbers it (glue.cpp's webConvert).
-const termNumbers = { last: 0, first: 1, preferred: 2 };
-
 // Converts data.file with the core's compiled module, with data.choice (termsInTig,
-// sourceLanguage, targetLanguage, termChoice: 'last', 'first' or 'preferred',
+// sourceLanguage, targetLanguage, termChoice: the core's number of the term taken,
 // definitionElsewhere, noteType: a termNote type or '' for any; all off by default, which gives
 // the program's rows); data.port brings the slices from the reading worker, when the page
 // started one. With data.timing, where the time went goes to the page with the end, for the
@@ -221,7 +219,7 @@ function convertFile(data, module, came) {
       const convert = port ? WebAssembly.promising(core.asm.webConvert) : core._webConvert;
       const converted = convert(file.size, utf8z(file.name), choice.termsInTig ? 1 : 0,
                                 utf8z(choice.sourceLanguage), utf8z(choice.targetLanguage),
-                                termNumbers[choice.termChoice] || 0,
+                                choice.termChoice || 0,
                                 choice.definitionElsewhere ? 1 : 0, utf8z(choice.noteType));
       return Promise.resolve(converted).then(() => {
         if (timing) {

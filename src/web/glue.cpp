@@ -14,7 +14,9 @@
 #include "tbx2glossary.hpp"
 #include "web/sample_term_base.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,15 +43,16 @@ void webRowEnds(const double* ends, size_t count);
 // What the facts of the reading show that the page's choices and headings depend on: whether
 // entries lack a term that a <tig> holds; the languages of the language sets, each ended by a
 // NUL, in order of first appearance; the language of the source and of the target column
-// where all its rows have the same (else empty); what the rows leave out, bit by bit (1: a
-// language set of several terms, 2: a definition elsewhere in the entry, 4: termNotes of
-// several types); the types of the source sets' termNotes, each ended by a NUL, in order of
-// first appearance.
+// where all its rows have the same (else empty); whether the rows leave out terms of a
+// language set of several, a definition elsewhere in the entry, termNotes of other types (1:
+// they do); the types of the source sets' termNotes, each ended by a NUL, in order of first
+// appearance.
 void webFacts(int termsInTig, const char* languages, size_t size, const char* sourceColumn,
-              size_t sourceSize, const char* targetColumn, size_t targetSize, int leftOut,
-              const char* noteTypes, size_t noteTypesSize);
-// A message: its kind (MessageKind's number) and one line, in the console program's words.
-void webMessage(int kind, const char* text, size_t size);
+              size_t sourceSize, const char* targetColumn, size_t targetSize, int severalTerms,
+              int definitionElsewhere, int mixedNotes, const char* noteTypes, size_t noteTypesSize);
+// A message: its kind (MessageKind's number), its topic (WarningTopic's number) and one line,
+// in the console program's words.
+void webMessage(int kind, int topic, const char* text, size_t size);
 // How the conversion ended: its status (RunStatus's number), whether the page keeps the rows
 // (out.txt to save) and the rows out.txt holds.
 void webDone(int status, int keepsRows, double rows);
@@ -62,16 +65,18 @@ namespace {
 // What webPull returns when the browser could not read the file.
 constexpr size_t pullFailed = ~size_t{0};
 
-// Bits of webFacts's leftOut.
-constexpr int leftOutSeveralTerms = 1;
-constexpr int leftOutDefinitionElsewhere = 2;
-constexpr int leftOutMixedNotes = 4;
-
 void say(std::string_view text) { webText(text.data(), text.size()); }
 
-// The term a row takes, as the page numbers it: 1 the first, 2 the preferred, else the last.
+// The terms a row may take, at the number the page gives each, with the value of the page's
+// control that chooses it.
+constexpr std::pair<TermChoice, std::string_view> termChoices[] = {
+    {TermChoice::Last, "last"}, {TermChoice::First, "first"}, {TermChoice::Preferred, "preferred"}};
+
+// The term a row takes, as the page numbers it (an index of termChoices; else the last).
 TermChoice termChoiceNumbered(int term) {
-  return term == 1 ? TermChoice::First : term == 2 ? TermChoice::Preferred : TermChoice::Last;
+  return term > 0 && term < static_cast<int>(std::size(termChoices))
+             ? termChoices[static_cast<std::size_t>(term)].first
+             : TermChoice::Last;
 }
 
 RunStatus statusNumbered(int status) {
@@ -170,12 +175,11 @@ void giveFacts(const TermBaseFacts& facts) {
   };
   const std::string languages = joined(facts.languages);
   const std::string noteTypes = joined(facts.noteTypes);
-  const int leftOut = (facts.severalTerms ? leftOutSeveralTerms : 0) |
-                      (facts.definitionElsewhere ? leftOutDefinitionElsewhere : 0) |
-                      (facts.mixedNotes ? leftOutMixedNotes : 0);
   webFacts(facts.termsInTig ? 1 : 0, languages.data(), languages.size(),
            facts.sourceLanguage.data(), facts.sourceLanguage.size(), facts.targetLanguage.data(),
-           facts.targetLanguage.size(), leftOut, noteTypes.data(), noteTypes.size());
+           facts.targetLanguage.size(), facts.severalTerms ? 1 : 0,
+           facts.definitionElsewhere ? 1 : 0, facts.mixedNotes ? 1 : 0, noteTypes.data(),
+           noteTypes.size());
 }
 
 // The rest of the rows to the page: the last block of out.txt and where its rows end.
@@ -195,7 +199,8 @@ void giveReport(const RunReport& report, PageConversion& page) {
     giveFacts(report.facts);
   }
   for (const RunMessage& message : report.messages)
-    webMessage(static_cast<int>(message.kind), message.text.data(), message.text.size());
+    webMessage(static_cast<int>(message.kind), static_cast<int>(message.topic), message.text.data(),
+               message.text.size());
   webDone(static_cast<int>(report.status), report.keepsRows ? 1 : 0,
           static_cast<double>(report.keepsRows ? report.rows : 0));
 }
@@ -282,7 +287,9 @@ std::uint64_t whole(double n) { return n > 0 ? static_cast<std::uint64_t>(n) : 0
 extern "C" {
 
 // The names of the numbers that cross to the page, as JSON: {"statuses":["converted",
-// "partial","failed"],"messageKinds":["warning","failure"]}, each name at its number.
+// "partial","failed"],"messageKinds":["warning","failure"],"termChoices":["last","first","preferred"],
+// "messageTopics":["none",...]},
+// each name at its number.
 void webSayNames() {
   std::string json = "{\"statuses\":[";
   for (const RunStatus status : runStatuses)
@@ -290,6 +297,14 @@ void webSayNames() {
   json += "],\"messageKinds\":[";
   for (const MessageKind kind : messageKinds)
     json.append(kind == messageKinds[0] ? "\"" : ",\"").append(messageKindName(kind)).append("\"");
+  json += "],\"termChoices\":[";
+  for (const auto& [choice, name] : termChoices)
+    json.append(choice == termChoices[0].first ? "\"" : ",\"").append(name).append("\"");
+  json += "],\"messageTopics\":[";
+  for (const WarningTopic topic : warningTopics)
+    json.append(topic == warningTopics[0] ? "\"" : ",\"")
+        .append(warningTopicName(topic))
+        .append("\"");
   json += "]}";
   say(json);
 }

@@ -21,19 +21,21 @@ mergeInto(LibraryManager.library, {
     Module['page'].rowEnds(new Float64Array(HEAPU8.buffer, ends, count >>> 0).slice());
   },
   webFacts: function (termsInTig, languages, size, source, sourceSize, target, targetSize,
-                     leftOut, noteTypes, noteTypesSize) {
+                     severalTerms, definitionElsewhere, mixedNotes, noteTypes,
+                     noteTypesSize) {
     languages >>>= 0;
     source >>>= 0;
     target >>>= 0;
     noteTypes >>>= 0;
     Module['page'].facts(termsInTig, HEAPU8.slice(languages, languages + (size >>> 0)),
                          HEAPU8.slice(source, source + (sourceSize >>> 0)),
-                         HEAPU8.slice(target, target + (targetSize >>> 0)), leftOut,
+                         HEAPU8.slice(target, target + (targetSize >>> 0)),
+                         { severalTerms, definitionElsewhere, mixedNotes },
                          HEAPU8.slice(noteTypes, noteTypes + (noteTypesSize >>> 0)));
   },
-  webMessage: function (kind, text, size) {
+  webMessage: function (kind, topic, text, size) {
     text >>>= 0;
-    Module['page'].message(kind, HEAPU8.slice(text, text + (size >>> 0)));
+    Module['page'].message(kind, topic, HEAPU8.slice(text, text + (size >>> 0)));
   },
   webDone: function (status, keepsRows, rows) {
     Module['page'].done(status, keepsRows, rows);

@@ -10,6 +10,8 @@ namespace tbx2glossary {
 
 namespace {
 
+using Warnings = std::vector<GlossaryWarning>;
+
 std::string named(std::string_view text) { return std::string(text); }
 
 // A warning about the entries of tally: "the term entry at line 7" then one, or "3 of the 10
@@ -90,9 +92,9 @@ std::string columnSource(const std::string& chosen, std::string_view position) {
 }
 
 // The warning about a column whose entries are in more than one language, or none.
-void warnOfMixedColumn(std::vector<std::string>& warnings, const FileNames& names,
-                       const EntryFacts& facts, const ColumnLanguages& column,
-                       std::string_view which, const std::string& from) {
+void warnOfMixedColumn(Warnings& warnings, const FileNames& names, const EntryFacts& facts,
+                       const ColumnLanguages& column, std::string_view which,
+                       const std::string& from) {
   if (column.firstOther.count == 0)
     return;
   const Languages& languages = column.languages;
@@ -102,17 +104,20 @@ void warnOfMixedColumn(std::vector<std::string>& warnings, const FileNames& name
                                from + ") are in " + columnList(languages);
   if (languages.more) {
     // How many entries are in the first language is not known past mostLanguages.
-    warnings.push_back(std::string(names.input) + ": " + inColumn +
-                       "; the first term entry with a " + terms + " in a language other than " +
-                       first + " is at line " + std::to_string(column.firstOther.firstLine));
+    warnings.push_back({WarningTopic::Languages, std::string(names.input) + ": " + inColumn +
+                                                     "; the first term entry with a " + terms +
+                                                     " in a language other than " + first +
+                                                     " is at line " +
+                                                     std::to_string(column.firstOther.firstLine)});
     return;
   }
   const EntryTally others{column.withLanguage.count - languages.met.front().count,
                           column.firstOther.firstLine};
   const std::string rest =
       " in a language other than " + first + ", that of the first " + terms + ": " + inColumn;
-  warnings.push_back(entryWarning(names.input, others, facts.entries, "has its " + terms + rest,
-                                  "have their " + terms + "s" + rest));
+  warnings.push_back({WarningTopic::Languages,
+                      entryWarning(names.input, others, facts.entries, "has its " + terms + rest,
+                                   "have their " + terms + "s" + rest)});
 }
 
 // "en (the first language set of each term entry)", or "en (as chosen)": the language of a
@@ -145,33 +150,40 @@ std::string termTaken(TermChoice choice, bool many) {
 
 // The warnings about what a row leaves out of its entry: terms, a definition, notes of other
 // types.
-void warnOfLeftOut(std::vector<std::string>& warnings, const EntryFacts& facts,
-                   const FileNames& names, const RowChoice& choice) {
+void warnOfLeftOut(Warnings& warnings, const EntryFacts& facts, const FileNames& names,
+                   const RowChoice& choice) {
   const std::string output = named(names.output);
   const bool asRead = choice.term == TermChoice::Last;
   if (facts.severalTerms.count != 0) {
     const std::string advice = asRead ? "; " + std::string(names.termAdvice) : std::string();
-    warnings.push_back(entryWarning(
-        names.input, facts.severalTerms, facts.entries,
-        "has more than one term in its source or target language set (synonyms, abbreviations, "
-        "deprecated terms), so its row of " +
-            output + " " + termTaken(choice.term, false) + " and leaves the others out" + advice,
-        "have more than one term in their source or target language sets (synonyms, "
-        "abbreviations, deprecated terms), so their rows of " +
-            output + " " + termTaken(choice.term, true) + " and leave the others out" + advice));
+    warnings.push_back(
+        {WarningTopic::Term,
+         entryWarning(names.input, facts.severalTerms, facts.entries,
+                      "has more than one term in its source or target language set (synonyms, "
+                      "abbreviations, "
+                      "deprecated terms), so its row of " +
+                          output + " " + termTaken(choice.term, false) +
+                          " and leaves the others out" + advice,
+                      "have more than one term in their source or target language sets (synonyms, "
+                      "abbreviations, deprecated terms), so their rows of " +
+                          output + " " + termTaken(choice.term, true) +
+                          " and leave the others out" + advice)});
   }
   if (facts.definitionElsewhere.count != 0) {
     const std::string where = " a descrip of type definition elsewhere (at the term entry, or in "
                               "the language set outside a descripGrp), so the definition";
     const std::string advice = "; " + std::string(names.definitionAdvice);
-    warnings.push_back(entryWarning(
-        names.input, facts.definitionElsewhere, facts.entries,
-        "has no definition at langSet/descripGrp/descrip of its source language set, where the "
-        "rows' definitions are read, but holds" +
-            where + " of its row of " + output + " is empty" + advice,
-        "have no definition at langSet/descripGrp/descrip of their source language sets, where "
-        "the rows' definitions are read, but hold" +
-            where + "s of their rows of " + output + " are empty" + advice));
+    warnings.push_back(
+        {WarningTopic::DefinitionElsewhere,
+         entryWarning(names.input, facts.definitionElsewhere, facts.entries,
+                      "has no definition at langSet/descripGrp/descrip of its source language set, "
+                      "where the "
+                      "rows' definitions are read, but holds" +
+                          where + " of its row of " + output + " is empty" + advice,
+                      "have no definition at langSet/descripGrp/descrip of their source language "
+                      "sets, where "
+                      "the rows' definitions are read, but hold" +
+                          where + "s of their rows of " + output + " are empty" + advice)});
   }
   if (facts.mixedNotes.count != 0) {
     const Languages& types = facts.noteTypes;
@@ -183,20 +195,22 @@ void warnOfLeftOut(std::vector<std::string>& warnings, const EntryFacts& facts,
                              "of " +
                              count + " types (" + languageList(namesOf(types.met), types.more) +
                              "); " + std::string(names.noteAdvice);
-    warnings.push_back(entryWarning(
-        names.input, facts.mixedNotes, facts.entries,
-        "holds termNotes of more than one type in its source language set, so the note of its "
-        "row of " +
-            output + " is " + last + rest,
-        "hold termNotes of more than one type in their source language sets, so the notes of "
-        "their rows of " +
-            output + " are " + last + rest));
+    warnings.push_back(
+        {WarningTopic::NoteType,
+         entryWarning(
+             names.input, facts.mixedNotes, facts.entries,
+             "holds termNotes of more than one type in its source language set, so the note of its "
+             "row of " +
+                 output + " is " + last + rest,
+             "hold termNotes of more than one type in their source language sets, so the notes of "
+             "their rows of " +
+                 output + " are " + last + rest)});
   }
 }
 
 // The warnings about the terms read: none in any entry, or some kept in <tig>.
-void warnOfTerms(std::vector<std::string>& warnings, const EntryFacts& facts,
-                 const FileNames& names, const RowChoice& choice) {
+void warnOfTerms(Warnings& warnings, const EntryFacts& facts, const FileNames& names,
+                 const RowChoice& choice) {
   const std::string output = named(names.output);
   // How the front end has terms kept in <tig> read as they are.
   const std::string tigRewrite = "; " + std::string(names.tigAdvice);
@@ -211,51 +225,62 @@ void warnOfTerms(std::vector<std::string>& warnings, const EntryFacts& facts,
     else
       warning += " at langSet/ntig/termGrp/term; terms in <tig> are not read, so no row of " +
                  output + " has a source or target term" + tigRewrite;
-    warnings.push_back(std::move(warning));
+    // Read as chosen, terms in <tig> are no longer what the warning is about.
+    warnings.push_back(
+        {choice.termsInTig ? WarningTopic::None : WarningTopic::TermsInTig, std::move(warning)});
   } else if (facts.termInTig.count != 0) {
-    warnings.push_back(entryWarning(
-        names.input, facts.termInTig, facts.entries,
-        "holds its source or target term in <tig> rather than at langSet/ntig/termGrp/term; terms "
-        "in <tig> are not read, so its row of " +
-            output + " lacks that term" + tigRewrite,
-        "hold their source or target terms in <tig> rather than at langSet/ntig/termGrp/term; "
-        "terms in <tig> are not read, so their rows of " +
-            output + " lack those terms" + tigRewrite));
+    warnings.push_back(
+        {WarningTopic::TermsInTig,
+         entryWarning(
+             names.input, facts.termInTig, facts.entries,
+             "holds its source or target term in <tig> rather than at langSet/ntig/termGrp/term; "
+             "terms "
+             "in <tig> are not read, so its row of " +
+                 output + " lacks that term" + tigRewrite,
+             "hold their source or target terms in <tig> rather than at langSet/ntig/termGrp/term; "
+             "terms in <tig> are not read, so their rows of " +
+                 output + " lack those terms" + tigRewrite)});
   }
 }
 
 // The warnings about the language sets a row is made of: too few of them, or two of the same
 // language.
-void warnOfLanguageSets(std::vector<std::string>& warnings, const EntryFacts& facts,
-                        const FileNames& names, const RowChoice& choice) {
+void warnOfLanguageSets(Warnings& warnings, const EntryFacts& facts, const FileNames& names,
+                        const RowChoice& choice) {
   const std::string output = named(names.output);
   const bool chosen = !choice.sourceLanguage.empty() || !choice.targetLanguage.empty();
   if (facts.fewLangSets.count != 0 && !chosen)
-    warnings.push_back(entryWarning(
-        names.input, facts.fewLangSets, facts.entries,
-        "has fewer than two language sets, so its row of " + output + " has no target term",
-        "have fewer than two language sets, so their rows of " + output + " have no target term"));
+    warnings.push_back(
+        {WarningTopic::None, entryWarning(names.input, facts.fewLangSets, facts.entries,
+                                          "has fewer than two language sets, so its row of " +
+                                              output + " has no target term",
+                                          "have fewer than two language sets, so their rows of " +
+                                              output + " have no target term")});
   else if (facts.fewLangSets.count != 0)
-    warnings.push_back(entryWarning(
-        names.input, facts.fewLangSets, facts.entries,
-        "has no language set of the source or the target language chosen, so its row of " + output +
-            " lacks that language's term",
-        "have no language set of the source or the target language chosen, so their rows of " +
-            output + " lack that language's terms"));
+    warnings.push_back(
+        {WarningTopic::Languages,
+         entryWarning(
+             names.input, facts.fewLangSets, facts.entries,
+             "has no language set of the source or the target language chosen, so its row of " +
+                 output + " lacks that language's term",
+             "have no language set of the source or the target language chosen, so their rows of " +
+                 output + " lack that language's terms")});
   if (facts.sameLanguage.count != 0)
-    warnings.push_back(entryWarning(
-        names.input, facts.sameLanguage, facts.entries,
-        "has its source and target terms in language sets of the same language, so the target "
-        "term of its row of " +
-            output + " is a synonym in that language, not a translation",
-        "have their source and target terms in language sets of the same language, so the "
-        "target terms of their rows of " +
-            output + " are synonyms in that language, not translations"));
+    warnings.push_back(
+        {WarningTopic::Languages,
+         entryWarning(
+             names.input, facts.sameLanguage, facts.entries,
+             "has its source and target terms in language sets of the same language, so the target "
+             "term of its row of " +
+                 output + " is a synonym in that language, not a translation",
+             "have their source and target terms in language sets of the same language, so the "
+             "target terms of their rows of " +
+                 output + " are synonyms in that language, not translations")});
 }
 
 // The warning about entries of more language sets than a row holds.
-void warnOfManyLanguageSets(std::vector<std::string>& warnings, const EntryFacts& facts,
-                            const FileNames& names, const RowChoice& choice) {
+void warnOfManyLanguageSets(Warnings& warnings, const EntryFacts& facts, const FileNames& names,
+                            const RowChoice& choice) {
   if (facts.manyLangSets.count == 0 || facts.languages.met.empty())
     return;
   const Languages& all = facts.languages;
@@ -269,22 +294,50 @@ void warnOfManyLanguageSets(std::vector<std::string>& warnings, const EntryFacts
       columnLanguage(facts.source, choice.sourceLanguage, "each term entry's first language set") +
       " and " + columnLanguage(facts.target, choice.targetLanguage, "the second");
   warnings.push_back(
-      entryWarning(names.input, facts.manyLangSets, facts.entries, "has" + rest, "have" + rest));
+      {WarningTopic::Languages,
+       entryWarning(names.input, facts.manyLangSets, facts.entries, "has" + rest, "have" + rest)});
 }
 
 } // namespace
 
+std::string_view warningTopicName(WarningTopic topic) {
+  switch (topic) {
+  case WarningTopic::None:
+    break;
+  case WarningTopic::TermsInTig:
+    return "termsInTig";
+  case WarningTopic::Term:
+    return "term";
+  case WarningTopic::DefinitionElsewhere:
+    return "definitionElsewhere";
+  case WarningTopic::NoteType:
+    return "noteType";
+  case WarningTopic::Languages:
+    return "languages";
+  }
+  return "none";
+}
+
 std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names,
                                           const RowChoice& choice) {
+  std::vector<std::string> texts;
+  for (GlossaryWarning& warning : topicalWarnings(facts, names, choice))
+    texts.push_back(std::move(warning.text));
+  return texts;
+}
+
+std::vector<GlossaryWarning> topicalWarnings(const EntryFacts& facts, const FileNames& names,
+                                             const RowChoice& choice) {
   const std::string output = named(names.output);
-  std::vector<std::string> warnings;
+  Warnings warnings;
   if (facts.splitRow.count != 0)
     warnings.push_back(
-        entryWarning(names.input, facts.splitRow, facts.entries,
-                     "has a line break or a tab inside a field of its row, so in " + output +
-                         " that row spans several lines or has more than four fields",
-                     "have a line break or a tab inside a field of their rows, so in " + output +
-                         " those rows span several lines or have more than four fields"));
+        {WarningTopic::None,
+         entryWarning(names.input, facts.splitRow, facts.entries,
+                      "has a line break or a tab inside a field of its row, so in " + output +
+                          " that row spans several lines or has more than four fields",
+                      "have a line break or a tab inside a field of their rows, so in " + output +
+                          " those rows span several lines or have more than four fields")});
   warnOfTerms(warnings, facts, names, choice);
   warnOfLanguageSets(warnings, facts, names, choice);
   warnOfMixedColumn(warnings, names, facts, facts.source, "source",

@@ -1,6 +1,6 @@
 // The page's own choices, each with its control, the storage key it is remembered under
-// (null: a choice for one file only), the warning it stands in (a test of the warning's
-// words: the choice goes into the first warning that passes, else below the messages), when
+// (null: a choice for one file only; its name is the topic of the warnings it answers: the
+// choice goes into the first warning of that topic, else below the messages), when
 // it is offered, when the facts of a file call for the value remembered, and how it is read
 // and set. A choice remembered is taken again for the next file whose facts call for it:
 // that file is converted first as the program converts it, then again with the choice. Off
@@ -31,7 +31,6 @@ const choices = (() => {
       control: $('tig-choice'),
       inputs: [termsInTig],
       storage: 'tbx2glossary.termsInTig',
-      warning: (text) => text.includes('<tig>'),
       offered: (facts) => facts.termsInTig || termsInTig.checked,
       calledFor: (facts) => facts.termsInTig,
       get: () => termsInTig.checked,
@@ -45,7 +44,6 @@ const choices = (() => {
       control: $('term-choice'),
       inputs: [termTaken],
       storage: 'tbx2glossary.termChoice',
-      warning: (text) => text.includes('more than one term in'),
       offered: (facts) => facts.severalTerms || termTaken.value !== 'last',
       calledFor: (facts) => facts.severalTerms,
       get: () => termTaken.value,
@@ -59,7 +57,6 @@ const choices = (() => {
       control: $('definition-choice'),
       inputs: [definitionElsewhere],
       storage: 'tbx2glossary.definitionElsewhere',
-      warning: (text) => text.includes('a descrip of type definition elsewhere'),
       offered: (facts) => facts.definitionElsewhere || definitionElsewhere.checked,
       calledFor: (facts) => facts.definitionElsewhere,
       get: () => definitionElsewhere.checked,
@@ -73,7 +70,6 @@ const choices = (() => {
       control: $('note-choice'),
       inputs: [noteType],
       storage: 'tbx2glossary.noteType',
-      warning: (text) => text.includes('termNotes of more than one type'),
       offered: (facts) => facts.mixedNotes || noteType.value !== '',
       // A type remembered is taken where the file's notes mix types and this is one of them.
       calledFor: (facts, value) => facts.mixedNotes &&
@@ -95,8 +91,6 @@ const choices = (() => {
       control: $('language-choice'),
       inputs: [sourceLanguage, targetLanguage],
       storage: null,
-      warning: (text) =>
-        /language other than|more than two language sets|same language|language chosen/.test(text),
       offered: (facts) => {
         const chosen = sourceLanguage.value !== '' || targetLanguage.value !== '';
         const mixed = facts.columns.some((language) => language === '') &&
@@ -147,7 +141,7 @@ const choices = (() => {
   }
 
   // The choices the page offers, where the facts show they matter, each in the slot of its
-  // warning (warnings: the text and the slot of each), else below the messages; and the
+  // warning (warnings: the topic and the slot of each), else below the messages; and the
   // languages of the columns over them.
   function show(facts, warnings) {
     let below = false;
@@ -157,7 +151,7 @@ const choices = (() => {
       choice.control.hidden = false;
       // What choosing changes, where the note below the messages is not in view.
       choice.control.title = note.textContent.replace(/\s+/g, ' ').trim();
-      const warning = warnings.find(({ text }) => choice.warning(text));
+      const warning = warnings.find(({ topic }) => outcome.topicName(topic) === choice.name);
       if (warning) {
         warning.slot.append(choice.control);
       } else {
@@ -211,14 +205,14 @@ const choices = (() => {
       termsInTig: termsInTig.checked,
       sourceLanguage: sourceLanguage.value,
       targetLanguage: targetLanguage.value,
-      termChoice: termTaken.value,
+      termChoice: termNumber(),
       definitionElsewhere: definitionElsewhere.checked,
       noteType: noteType.value,
     };
   }
 
-  // The term taken, as the core numbers it (glue.cpp).
-  const termNumbers = { last: 0, first: 1, preferred: 2 };
+  // The term taken, as the core numbers it (webSayNames).
+  const termNumber = () => Math.max(0, words.names.termChoices.indexOf(termTaken.value));
 
   // The choices as webSayFileName takes them for the name of a saved file, after the name
   // and the status: the languages of the columns where one was chosen (else empty), given
@@ -232,7 +226,7 @@ const choices = (() => {
       source = sourceLanguage.value || columns[0];
       target = targetLanguage.value || columns[1];
     }
-    return [source, target, termsInTig.checked ? 1 : 0, termNumbers[termTaken.value] || 0,
+    return [source, target, termsInTig.checked ? 1 : 0, termNumber(),
             definitionElsewhere.checked ? 1 : 0, noteType.value];
   }
 

@@ -1,7 +1,7 @@
 // A conversion's result as the page takes it from the converting worker (converter.js): the
 // core's messages as they come, its status and the rows' count at the end, and the failed
 // result of a conversion whose worker stopped. This is the one place of the page that knows
-// how the core's statuses and messages' kinds cross: as the core's numbers, named by the table
+// how the core's statuses, messages' kinds and warnings' topics cross: as the core's numbers, named by the table
 // the core gives (words.names); the rest hands them back to the core's words as they are.
 const outcome = {
   // A conversion begun: no message yet, no facts.
@@ -10,8 +10,8 @@ const outcome = {
   },
 
   // A message of the core's, as the worker posts it.
-  add(result, { messageKind, text }) {
-    result.messages.push({ kind: messageKind, text });
+  add(result, { messageKind, messageTopic, text }) {
+    result.messages.push({ kind: messageKind, topic: messageTopic, text });
   },
 
   // The end, as the worker posts it: the status, whether the rows are kept and how many
@@ -44,6 +44,11 @@ const outcome = {
   // benchmark.
   stateName(status) {
     return words.names.statuses[status];
+  },
+
+  // The name of a warning's topic: that of the choice that answers it (choices.js).
+  topicName(topic) {
+    return words.names.messageTopics[topic];
   },
 
   // The words of a message's kind, shown before its text.

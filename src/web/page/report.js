@@ -102,7 +102,7 @@ const report = (() => {
     const warnings = [];
     for (const message of result.messages) {
       const slot = showMessage(message);
-      if (outcome.isWarning(message.kind)) warnings.push({ text: message.text, slot });
+      if (outcome.isWarning(message.kind)) warnings.push({ topic: message.topic, slot });
     }
     // A failure is announced with the status; the warnings wait in their list.
     const failure = outcome.failureOf(result);

@@ -14,8 +14,10 @@ const words = (() => {
 
   let core = null;
   let said = '';
-  // The names of the core's numbers for statuses and message kinds (webSayNames).
-  const names = { statuses: [], messageKinds: [] };
+  // The names of the core's numbers for statuses, message kinds, the terms a row may take and
+  // warnings' topics
+  // (webSayNames).
+  const names = { statuses: [], messageKinds: [], termChoices: [], messageTopics: [] };
   // The result the core tells this instance (tell), as the converting worker tells one.
   let told = null;
   // A text of the core's: name is one of glue.cpp's webSay... functions, args numbers or
@@ -49,8 +51,8 @@ const words = (() => {
   const handlers = {
     pull: unused, pullReason: unused, progress: unused, rows: unused, rowEnds: unused,
     facts: unused,
-    message(kind, text) {
-      told.messages.push({ kind, text: utf8.decode(text) });
+    message(kind, topic, text) {
+      outcome.add(told, { messageKind: kind, messageTopic: topic, text: utf8.decode(text) });
     },
     done(status, keepsRows, rows) {
       Object.assign(told, { status, keepsRows: keepsRows !== 0, rows });
