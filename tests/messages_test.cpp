@@ -22,6 +22,7 @@
 #include <vector>
 
 using namespace tbx2glossary;
+using namespace tbx2glossary::detail;
 using namespace tbx2glossary::console;
 
 namespace {

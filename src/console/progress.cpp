@@ -1,6 +1,6 @@
 #include "console/progress.hpp"
 
-#include "words/numbers.hpp"
+#include "tbx2glossary.hpp"
 
 #include <algorithm>
 

@@ -6,6 +6,8 @@
 
 namespace tbx2glossary {
 
+using namespace detail;
+
 RunReport reportRun(const FileNames& names, const RunResult& result, SystemKind system) {
   const ReadOutcome& read = *result.read;
   RunReport report;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace tbx2glossary {
+namespace tbx2glossary::detail {
 
 namespace {
 
@@ -96,12 +96,6 @@ std::string conversionWords(SystemKind system, std::string_view encoding, std::s
   return shellConversion(encoding, file, rewrite);
 }
 
-std::string_view permissionsWords(SystemKind system) {
-  if (system == SystemKind::Windows)
-    return "Properties in Explorer shows them: Read-only, and on the Security tab who may write";
-  return "ls -l shows them";
-}
-
 RewriteNames rewriteNames(std::string_view file) {
   // "terms.tbx" gives "terms.new.tbx" and "terms.old.tbx", which keep the extension that
   // opens the file; a name without ".tbx" gets ".new" and ".old".
@@ -113,6 +107,16 @@ RewriteNames rewriteNames(std::string_view file) {
   }
   return {std::string(stem) + ".new" + std::string(extension),
           std::string(stem) + ".old" + std::string(extension)};
+}
+
+} // namespace tbx2glossary::detail
+
+namespace tbx2glossary {
+
+std::string_view permissionsWords(SystemKind system) {
+  if (system == SystemKind::Windows)
+    return "Properties in Explorer shows them: Read-only, and on the Security tab who may write";
+  return "ls -l shows them";
 }
 
 } // namespace tbx2glossary

@@ -1,6 +1,6 @@
 #include "words/character_names.hpp"
 
-namespace tbx2glossary {
+namespace tbx2glossary::detail {
 
 namespace {
 
@@ -141,4 +141,4 @@ std::string insteadOf(std::string_view name) {
   return "write the character itself or a character reference such as &#233;";
 }
 
-} // namespace tbx2glossary
+} // namespace tbx2glossary::detail

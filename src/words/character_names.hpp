@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace tbx2glossary {
+namespace tbx2glossary::detail {
 
 // The character reference and the character's name when name is a common HTML entity
 // ("write &#160; (no-break space) or the character itself"), else any character reference.
 std::string insteadOf(std::string_view name);
 
-} // namespace tbx2glossary
+} // namespace tbx2glossary::detail

@@ -8,6 +8,8 @@
 
 namespace tbx2glossary {
 
+using namespace detail;
+
 namespace {
 
 std::string named(std::string_view text) { return std::string(text); }
@@ -125,32 +127,6 @@ std::string rowsBeforeFailure(const FileNames& names, RowsKept kept) {
   return words;
 }
 
-std::string nextStep(const FileNames& names, LikelyCause cause, std::string_view encoding,
-                     SystemKind system) {
-  switch (cause) {
-  case LikelyCause::BrokenMarkup:
-    return "mend the term base there, or export it again";
-  case LikelyCause::LegacyEncoding:
-    return "the file was probably saved in a legacy encoding such as Windows-1252: " +
-           conversionWords(system, "WINDOWS-1252", names.input);
-  case LikelyCause::Encoding:
-    return conversionWords(system, encoding, names.input);
-  case LikelyCause::CutShort:
-    return "the file may be incomplete (a download or a copy cut short): get it again";
-  case LikelyCause::Empty:
-    if (!names.advisesRewrites)
-      return "expected a term base with root element <martif>; a copy or a download that did "
-             "not finish leaves a file empty: take the term base again from where it came";
-    return "expected a term base with root element <martif>; a copy or a download that did not "
-           "finish, or a rewrite whose output went into the file it read, leaves a file "
-           "empty: take the term base again from where it came (a rewrite as this program and "
-           "its README advise keeps the original as " +
-           rewriteNames(names.input).original + ")";
-  default:
-    return {};
-  }
-}
-
 std::string readFailure(const FileNames& names, const ReadOutcome& read, RowsKept kept,
                         SystemKind system) {
   std::string message = named(names.input) + ":" + std::to_string(read.line) + ":" +
@@ -179,3 +155,33 @@ std::string standardOutputFailure(std::string_view reason) {
 }
 
 } // namespace tbx2glossary
+
+namespace tbx2glossary::detail {
+
+std::string nextStep(const FileNames& names, LikelyCause cause, std::string_view encoding,
+                     SystemKind system) {
+  switch (cause) {
+  case LikelyCause::BrokenMarkup:
+    return "mend the term base there, or export it again";
+  case LikelyCause::LegacyEncoding:
+    return "the file was probably saved in a legacy encoding such as Windows-1252: " +
+           conversionWords(system, "WINDOWS-1252", names.input);
+  case LikelyCause::Encoding:
+    return conversionWords(system, encoding, names.input);
+  case LikelyCause::CutShort:
+    return "the file may be incomplete (a download or a copy cut short): get it again";
+  case LikelyCause::Empty:
+    if (!names.advisesRewrites)
+      return "expected a term base with root element <martif>; a copy or a download that did "
+             "not finish leaves a file empty: take the term base again from where it came";
+    return "expected a term base with root element <martif>; a copy or a download that did not "
+           "finish, or a rewrite whose output went into the file it read, leaves a file "
+           "empty: take the term base again from where it came (a rewrite as this program and "
+           "its README advise keeps the original as " +
+           rewriteNames(names.input).original + ")";
+  default:
+    return {};
+  }
+}
+
+} // namespace tbx2glossary::detail

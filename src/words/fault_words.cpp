@@ -7,9 +7,7 @@
 
 #include <string_view>
 
-namespace tbx2glossary {
-
-using namespace detail;
+namespace tbx2glossary::detail {
 
 namespace {
 
@@ -229,4 +227,4 @@ std::string outcomeWords(const ReadOutcome& read) {
   return {};
 }
 
-} // namespace tbx2glossary
+} // namespace tbx2glossary::detail

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace tbx2glossary {
+namespace tbx2glossary::detail {
 
 // fault in words: "mismatched end tag </a>: expected </b>".
 std::string faultWords(const Fault& fault);
@@ -15,4 +15,4 @@ std::string faultWords(const Fault& fault);
 // "not sure" when it ended so; empty when it is complete.
 std::string outcomeWords(const ReadOutcome& read);
 
-} // namespace tbx2glossary
+} // namespace tbx2glossary::detail

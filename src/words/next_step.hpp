@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace tbx2glossary {
+namespace tbx2glossary::detail {
 
 // What most likely lies behind a fault in the document: a failure's message ends with it and
 // with what to do.
@@ -46,4 +46,4 @@ RewriteNames rewriteNames(std::string_view file);
 std::string nextStep(const FileNames& names, LikelyCause cause, std::string_view encoding,
                      SystemKind system);
 
-} // namespace tbx2glossary
+} // namespace tbx2glossary::detail

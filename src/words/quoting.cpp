@@ -4,9 +4,7 @@
 
 #include <cstddef>
 
-namespace tbx2glossary {
-
-using namespace detail;
+namespace tbx2glossary::detail {
 
 std::string shownName(std::string_view name) {
   constexpr std::size_t most = 60;
@@ -35,4 +33,4 @@ std::string quoted(std::string_view value) {
   return shown;
 }
 
-} // namespace tbx2glossary
+} // namespace tbx2glossary::detail

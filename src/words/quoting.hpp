@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace tbx2glossary {
+namespace tbx2glossary::detail {
 
 // name as a message may quote it: whole when short, else its first characters and "...".
 std::string shownName(std::string_view name);
@@ -16,4 +16,4 @@ std::string printable(std::string_view value);
 // value in double quotes, as printable shows it: "\"1.1\"".
 std::string quoted(std::string_view value);
 
-} // namespace tbx2glossary
+} // namespace tbx2glossary::detail

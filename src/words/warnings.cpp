@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace tbx2glossary {
+namespace tbx2glossary::detail {
 
 namespace {
 
@@ -349,4 +349,4 @@ std::vector<GlossaryWarning> topicalWarnings(const EntryFacts& facts, const File
   return warnings;
 }
 
-} // namespace tbx2glossary
+} // namespace tbx2glossary::detail

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tbx2glossary {
+namespace tbx2glossary::detail {
 
 struct GlossaryWarning {
   WarningTopic topic = WarningTopic::None;
@@ -28,4 +28,4 @@ std::vector<GlossaryWarning> topicalWarnings(const EntryFacts& facts, const File
 std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names = {},
                                           const RowChoice& choice = {});
 
-} // namespace tbx2glossary
+} // namespace tbx2glossary::detail
