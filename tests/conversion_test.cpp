@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace tbx2glossary;
 
@@ -251,3 +252,13 @@ TEST(Conversion, AStoppedConversionIsAFailureThatKeepsNoRows) {
 }
 
 } // namespace
+
+// The page places its choices by the names of the topics: each topic has one of its own.
+TEST(Conversion, EachWarningTopicHasANameOfItsOwn) {
+  std::vector<std::string_view> names;
+  for (const WarningTopic topic : warningTopics)
+    names.push_back(warningTopicName(topic));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  EXPECT_EQ(std::count(names.begin(), names.end(), std::string_view{}), 0);
+}

@@ -300,24 +300,6 @@ void warnOfManyLanguageSets(Warnings& warnings, const EntryFacts& facts, const F
 
 } // namespace
 
-std::string_view warningTopicName(WarningTopic topic) {
-  switch (topic) {
-  case WarningTopic::None:
-    break;
-  case WarningTopic::TermsInTig:
-    return "termsInTig";
-  case WarningTopic::Term:
-    return "term";
-  case WarningTopic::DefinitionElsewhere:
-    return "definitionElsewhere";
-  case WarningTopic::NoteType:
-    return "noteType";
-  case WarningTopic::Languages:
-    return "languages";
-  }
-  return "none";
-}
-
 std::vector<std::string> glossaryWarnings(const EntryFacts& facts, const FileNames& names,
                                           const RowChoice& choice) {
   std::vector<std::string> texts;
@@ -350,3 +332,25 @@ std::vector<GlossaryWarning> topicalWarnings(const EntryFacts& facts, const File
 }
 
 } // namespace tbx2glossary::detail
+
+namespace tbx2glossary {
+
+std::string_view warningTopicName(WarningTopic topic) {
+  switch (topic) {
+  case WarningTopic::None:
+    break;
+  case WarningTopic::TermsInTig:
+    return "termsInTig";
+  case WarningTopic::Term:
+    return "term";
+  case WarningTopic::DefinitionElsewhere:
+    return "definitionElsewhere";
+  case WarningTopic::NoteType:
+    return "noteType";
+  case WarningTopic::Languages:
+    return "languages";
+  }
+  return "none";
+}
+
+} // namespace tbx2glossary
